@@ -1,0 +1,31 @@
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/Port.h"
+#include "runtime/Context.h"
+#include "Toolbox.h"
+
+using tb::context;
+
+Boolean Button() { return context().host().buttonDown(); }
+
+namespace {
+
+std::int16_t clampToShort(long long value) {
+    return static_cast<std::int16_t>(std::clamp<long long>(
+        value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
+}  // namespace
+
+void GetMouse(Point* mouseLoc) {
+    if (mouseLoc == nullptr) return;
+    tb::Context& c = context();
+    const tb::GlobalPoint global = c.host().pointer();
+    const tb::Port* port = c.currentPort;
+    const long long left = port != nullptr ? port->globalLeft() : 0;
+    const long long top = port != nullptr ? port->globalTop() : 0;
+    mouseLoc->h = clampToShort(global.x - left);
+    mouseLoc->v = clampToShort(global.y - top);
+}

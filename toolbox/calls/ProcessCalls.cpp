@@ -1,0 +1,12 @@
+#include <cstdlib>
+
+#include "runtime/Context.h"
+#include "Toolbox.h"
+
+void ExitToShell() {
+    tb::Context& c = tb::context();
+    const int status = c.failed ? EXIT_FAILURE : EXIT_SUCCESS;
+    c.exit(status);
+    // An exit handler that returns breaks its promise; end the process all the same.
+    std::_Exit(status);
+}

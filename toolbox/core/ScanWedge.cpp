@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Angles.h"
+#include "Shapes.h"
+
+namespace tb {
+
+namespace {
+
+using i64 = std::int64_t;
+
+i64 floorDiv(i64 n, i64 d) {  // d > 0
+    const i64 q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+i64 ceilDiv(i64 n, i64 d) { return -floorDiv(-n, d); }  // d > 0
+
+// Largest r with r * r <= n; n is a squared half-width in doubled units, below 2^32.
+i64 isqrt(std::uint64_t n) {
+    auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (r * r > n) --r;
+    while ((r + 1) * (r + 1) <= n) ++r;
+    return static_cast<i64>(r);
+}
+
+// The inscribed ellipse in doubled units centred on the rectangle's centre: pixel (x, y) has its
+// centre at X = 2x + 1 - (left + right), Y = 2y + 1 - (top + bottom), and lies inside when
+// X^2 H^2 + Y^2 W^2 <= W^2 H^2 with W, H the rectangle's width and height.
+struct Oval {
+    i64 sumX, sumY, w, h;
+
+    explicit Oval(const Box& r)
+        : sumX(i64{r.left} + r.right), sumY(i64{r.top} + r.bottom), w(r.width()), h(r.height()) {}
+
+    i64 doubledX(i64 x) const { return 2 * x + 1 - sumX; }
+    i64 doubledY(i64 y) const { return 2 * y + 1 - sumY; }
+
+    // The columns [first, last] of the oval on row y, which lies inside the rectangle.
+    bool row(i64 y, i64& first, i64& last) const {
+        const i64 yy = doubledY(y);
+        // X^2 <= W^2 (H^2 - Y^2) / H^2; all three factors stay below 2^32, the product below 2^64.
+        const auto w2 = static_cast<std::uint64_t>(w * w);
+        const auto rest = static_cast<std::uint64_t>(h * h - yy * yy);
+        const std::uint64_t bound = (w2 * rest) / static_cast<std::uint64_t>(h * h);
+        i64 xMax = isqrt(bound);
+        if (((xMax - (w + 1)) & 1) != 0) --xMax;  // X has the parity of W + 1
+        if (xMax < 0) return false;
+        first = (-xMax + sumX - 1) / 2;  // exact: the numerators are even
+        last = (xMax + sumX - 1) / 2;
+        return true;
+    }
+};
+
+// The pixels whose angle lies in [theta, theta + 180): the side of the line through the centre
+// at angle theta that is clockwise from the ray at theta. The ray itself belongs to the half,
+// the opposite ray does not, and the centre belongs to the half that holds angle 0; so the
+// halves at theta and theta + 180 split the plane exactly.
+struct HalfPlane {
+    const Oval& oval;
+    i64 sin, cos;
+
+    HalfPlane(const Oval& o, int theta) : oval(o) {
+        const Direction d = directionOf(theta);
+        sin = d.sin;
+        cos = d.cos;
+    }
+
+    // The clockwise normal is (cos, -sin) in a space scaled so that the rectangle is a square,
+    // with up positive; in pixel units that is the sign of cos*H*X + sin*W*Y.
+    bool contains(i64 x, i64 y) const {
+        const i64 xx = oval.doubledX(x);
+        const i64 yy = oval.doubledY(y);
+        const i64 side = cos * oval.h * xx + sin * oval.w * yy;
+        if (side != 0) return side > 0;
+        const i64 along = sin * oval.h * xx - cos * oval.w * yy;
+        if (along != 0) return along > 0;
+        return sin < 0 || (sin == 0 && cos > 0);
+    }
+
+    // Along a row the half is a run that reaches one end of [first, last]: [cut, last] when it
+    // opens to the right, [first, cut] when it opens to the left.
+    struct Run {
+        bool opensRight;
+        i64 cut;
+        i64 lo(i64 first) const { return opensRight ? cut : first; }
+        i64 hi(i64 last) const { return opensRight ? last : cut; }
+    };
+
+    Run onRow(i64 y, i64 first, i64 last) const {
+        const i64 a = cos * oval.h;  // the side test is 2a*x + e0 along the row
+        const i64 e0 = a * (1 - oval.sumX) + sin * oval.w * oval.doubledY(y);
+        bool opensRight;
+        i64 guess;
+        if (a > 0) {
+            opensRight = true;
+            guess = ceilDiv(-e0, 2 * a);
+        } else if (a < 0) {
+            opensRight = false;
+            guess = floorDiv(e0, -2 * a);
+        } else if (e0 != 0) {
+            return e0 > 0 ? Run{true, first} : Run{true, last + 1};
+        } else {
+            // The row is the line itself: the ray at theta decides which way it opens.
+            opensRight = sin > 0;
+            guess = floorDiv(oval.sumX - 1, 2) + (opensRight ? 1 : 0);
+        }
+        // The estimate is off by at most a pixel (boundary ties); settle it with the exact test.
+        if (opensRight) {
+            i64 cut = std::clamp(guess, first, last + 1);
+            while (cut > first && contains(cut - 1, y)) --cut;
+            while (cut <= last && !contains(cut, y)) ++cut;
+            return {true, cut};
+        }
+        i64 cut = std::clamp(guess, first - 1, last);
+        while (cut < last && contains(cut + 1, y)) ++cut;
+        while (cut >= first && !contains(cut, y)) --cut;
+        return {false, cut};
+    }
+};
+
+void emit(SpanTarget& target, i64 y, i64 lo, i64 hi) {
+    if (lo <= hi) target.span(static_cast<int>(y), static_cast<int>(lo), static_cast<int>(hi + 1));
+}
+
+}  // namespace
+
+void scanWedge(const Box& rect, int startAngle, int arcAngle, SpanTarget& target) {
+    if (rect.empty() || arcAngle == 0) return;
+    const bool whole = arcAngle >= 360 || arcAngle <= -360;
+    if (arcAngle < 0) {
+        startAngle += arcAngle;
+        arcAngle = -arcAngle;
+    }
+    const Oval oval(rect);
+    const HalfPlane begin(oval, normalizedDegrees(startAngle));
+    const HalfPlane end(oval, normalizedDegrees(startAngle + arcAngle));
+    const bool narrow = arcAngle <= 180;  // begin minus end; wider arcs are begin plus not-end
+
+    const Box& reach = target.reach();
+    const i64 firstRow = std::max(rect.top, reach.top);
+    const i64 lastRow = std::min(rect.bottom, reach.bottom);  // exclusive
+    for (i64 y = firstRow; y < lastRow; ++y) {
+        i64 first, last;
+        if (!oval.row(y, first, last)) continue;
+        first = std::max<i64>(first, reach.left);
+        last = std::min<i64>(last, reach.right - 1);
+        if (first > last) continue;
+        if (whole) {
+            emit(target, y, first, last);
+            continue;
+        }
+        const auto a = begin.onRow(y, first, last);
+        const auto b = end.onRow(y, first, last);
+        // Not-end along the row is the complementary run.
+        const i64 notEndLo = b.opensRight ? first : b.cut + 1;
+        const i64 notEndHi = b.opensRight ? b.cut - 1 : last;
+        const i64 aLo = a.lo(first), aHi = a.hi(last);
+        if (narrow) {
+            emit(target, y, std::max(aLo, notEndLo), std::min(aHi, notEndHi));
+        } else if (aLo > aHi) {
+            emit(target, y, notEndLo, notEndHi);
+        } else if (notEndLo > notEndHi) {
+            emit(target, y, aLo, aHi);
+        } else if (aHi + 1 < notEndLo || notEndHi + 1 < aLo) {
+            emit(target, y, aLo, aHi);
+            emit(target, y, notEndLo, notEndHi);
+        } else {
+            emit(target, y, std::min(aLo, notEndLo), std::max(aHi, notEndHi));
+        }
+    }
+}
+
+}  // namespace tb

@@ -1,0 +1,23 @@
+// Shapes as spans. Each shape visits only the rows and columns the target can show, and covers
+// each of its pixels exactly once, so exclusive-or drawing twice restores every pixel.
+#pragma once
+
+#include "Geometry.h"
+#include "SpanTarget.h"
+
+namespace tb {
+
+// The rectangle's inner border, one pixel wide. Draws nothing for an empty rectangle.
+void scanFrame(const Box& rect, SpanTarget& target);
+
+// The wedge of the oval inscribed in `rect` whose pixels' angles lie in [start, start + arc).
+//
+// A pixel belongs to the oval when its centre lies inside the inscribed ellipse (boundary
+// included). Angles are whole degrees, 0 at 12 o'clock and growing clockwise, measured on the
+// rectangle rather than a circle: 45 points at the top-right corner whatever the rectangle's
+// shape. A negative arc spans counter-clockwise, so [start + arc, start); an arc of 360 or more
+// either way is the whole oval; an arc of 0 is nothing. Wedges that meet tile without gap or
+// overlap. The centre pixel of an oval with odd sides counts as lying at angle 0.
+void scanWedge(const Box& rect, int startAngle, int arcAngle, SpanTarget& target);
+
+}  // namespace tb

@@ -1,0 +1,144 @@
+#include "HeadlessHost.h"
+
+#include <algorithm>
+
+namespace tb {
+
+ScriptStep& Script::add(ScriptStep::Kind kind) {
+    ScriptStep step;
+    step.kind = kind;
+    step.pointer = last_;
+    step.eventAt = last_;
+    steps_.push_back(step);
+    return steps_.back();
+}
+
+Script& Script::move(GlobalPoint to) {
+    last_ = to;
+    add(ScriptStep::Kind::Move);
+    return *this;
+}
+
+Script& Script::hold(int polls) {
+    for (int i = 0; i < polls; ++i) add(ScriptStep::Kind::Move);
+    return *this;
+}
+
+Script& Script::press(GlobalPoint at) { return press(at, at); }
+
+Script& Script::press(GlobalPoint at, GlobalPoint pointerAfter) {
+    last_ = pointerAfter;
+    add(ScriptStep::Kind::Press).eventAt = at;
+    return *this;
+}
+
+Script& Script::release(GlobalPoint at) {
+    last_ = at;
+    add(ScriptStep::Kind::Release);
+    return *this;
+}
+
+Script& Script::key(KeyCode key) {
+    add(ScriptStep::Kind::Key).key = key;
+    return *this;
+}
+
+Script& Script::close() {
+    add(ScriptStep::Kind::Close);
+    return *this;
+}
+
+HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowSpec& spec)
+    : host_(host), spec_(spec), shown_(spec.frame.width(), spec.frame.height(), kBlack) {
+    host_.windows_.push_back(this);
+}
+
+HeadlessWindow::~HeadlessWindow() { std::erase(host_.windows_, this); }
+
+void HeadlessWindow::present(const PixelBuffer& pixels, const std::vector<Box>& areas) {
+    for (const Box& area : areas) shown_.copyFrom(pixels, area);
+    ++presents_;
+    if (onPresent) onPresent(*this);
+}
+
+void HeadlessHost::play(const Script& script) {
+    steps_.insert(steps_.end(), script.steps().begin(), script.steps().end());
+}
+
+std::unique_ptr<HostWindow> HeadlessHost::openWindow(const WindowSpec& spec) {
+    return std::make_unique<HeadlessWindow>(*this, spec);
+}
+
+void HeadlessHost::apply(const ScriptStep& step) {
+    switch (step.kind) {
+        case ScriptStep::Kind::Move:
+            pointer_ = step.pointer;
+            break;
+        case ScriptStep::Kind::Press:
+            pointer_ = step.pointer;
+            down_ = true;
+            break;
+        case ScriptStep::Kind::Release:
+            pointer_ = step.pointer;
+            down_ = false;
+            break;
+        case ScriptStep::Kind::Key:
+        case ScriptStep::Kind::Close:
+            break;
+    }
+}
+
+namespace {
+
+InputEvent eventFor(const ScriptStep& step, HostWindow* front) {
+    InputEvent e;
+    e.where = step.eventAt;
+    e.key = step.key;
+    e.window = front;
+    switch (step.kind) {
+        case ScriptStep::Kind::Press: e.kind = InputEvent::Kind::Press; break;
+        case ScriptStep::Kind::Release: e.kind = InputEvent::Kind::Release; break;
+        case ScriptStep::Kind::Key: e.kind = InputEvent::Kind::Key; break;
+        case ScriptStep::Kind::Close:
+        case ScriptStep::Kind::Move: e.kind = InputEvent::Kind::Close; break;
+    }
+    return e;
+}
+
+}  // namespace
+
+bool HeadlessHost::buttonDown() {
+    ++buttonPolls_;
+    if (steps_.empty()) {
+        down_ = false;
+        return down_;
+    }
+    const ScriptStep step = steps_.front();
+    steps_.pop_front();
+    apply(step);
+    // Keys and close requests are not live state: keep them for the dialog.
+    if (step.kind == ScriptStep::Kind::Key || step.kind == ScriptStep::Kind::Close) {
+        pending_.push_back(eventFor(step, windows_.empty() ? nullptr : windows_.back()));
+    }
+    return down_;
+}
+
+InputEvent HeadlessHost::nextEvent() {
+    HostWindow* front = windows_.empty() ? nullptr : windows_.back();
+    if (!pending_.empty()) {
+        const InputEvent e = pending_.front();
+        pending_.pop_front();
+        return e;
+    }
+    while (!steps_.empty()) {
+        const ScriptStep step = steps_.front();
+        steps_.pop_front();
+        apply(step);
+        if (step.kind != ScriptStep::Kind::Move) return eventFor(step, front);
+    }
+    ScriptStep closing;
+    closing.kind = ScriptStep::Kind::Close;
+    return eventFor(closing, front);
+}
+
+}  // namespace tb

@@ -1,0 +1,68 @@
+// What the toolbox needs from a window system: windows that show a port's pixels, the live
+// state of the mouse, and the events a modal dialog handles. Hosts feed the same input model,
+// so nothing above this interface knows which host it runs on.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/Geometry.h"
+#include "core/Screen.h"
+
+namespace tb {
+
+// A position in global (screen) coordinates.
+struct GlobalPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const GlobalPoint&, const GlobalPoint&) = default;
+};
+
+enum class KeyCode { Return, Enter, Escape, Other };
+
+class HostWindow;
+
+struct InputEvent {
+    enum class Kind {
+        Press,    // the mouse button went down at `where`
+        Release,  // the mouse button went up at `where`
+        Key,      // a key went down
+        Close,    // the window system asks `window` to close
+    };
+    Kind kind = Kind::Press;
+    GlobalPoint where;
+    KeyCode key = KeyCode::Other;
+    HostWindow* window = nullptr;
+};
+
+struct WindowSpec {
+    std::string title;
+    Box frame;  // the content area, in global coordinates
+};
+
+// A window on the host. It shows what its port presents; when the window system loses what it
+// showed, the host repaints it from the last presented pixels without asking the toolbox.
+class HostWindow : public Screen {
+public:
+    // The content area in global coordinates.
+    virtual Box frame() const = 0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // A new window, raised in front of all others.
+    virtual std::unique_ptr<HostWindow> openWindow(const WindowSpec& spec) = 0;
+    virtual void showArrowCursor() = 0;
+
+    // Live input. Each call may take in what the window system has sent since the last one;
+    // events a dialog needs (keys, presses, close requests) are kept for nextEvent.
+    virtual bool buttonDown() = 0;
+    virtual GlobalPoint pointer() = 0;
+
+    // Blocks until the next event a dialog handles, without spinning.
+    virtual InputEvent nextEvent() = 0;
+};
+
+}  // namespace tb

@@ -1,0 +1,29 @@
+#include "Context.h"
+
+#include <cstdlib>
+
+namespace tb {
+
+Context::Context(std::unique_ptr<Host> host) : exit([](int status) { std::exit(status); }),
+                                               host_(std::move(host)) {}
+
+Context::~Context() = default;
+
+namespace {
+
+Context* current = nullptr;
+
+}  // namespace
+
+Context& context() {
+    if (current == nullptr) {
+        // Lives until the process ends: ExitToShell leaves through it.
+        static Context made(makeDefaultHost());
+        current = &made;
+    }
+    return *current;
+}
+
+void setContext(Context* c) { current = c; }
+
+}  // namespace tb

@@ -1,0 +1,63 @@
+// The toolbox's platform state in one object: the host, the current port, the open dialogs,
+// counts of live objects, and how the process ends. The classic-style calls are a thin layer
+// over the current context; tests make a fresh one for every case.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/Port.h"
+#include "host/Host.h"
+
+namespace tb {
+
+class Dialog;
+
+struct LiveCounts {
+    int regions = 0;
+    int dialogs = 0;
+    int windows = 0;
+    friend bool operator==(const LiveCounts&, const LiveCounts&) = default;
+};
+
+// What ExitToShell does with the status it computes. It must not return.
+using ExitHandler = std::function<void(int status)>;
+
+class Context {
+public:
+    explicit Context(std::unique_ptr<Host> host);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    Host& host() { return *host_; }
+
+    Port* currentPort = nullptr;
+    // Open dialogs, front-most last.
+    std::vector<Dialog*> dialogs;
+    LiveCounts live;
+
+    // The dialog templates' file; empty means the installed or built one next to the program.
+    std::filesystem::path resourceFile;
+
+    // Set when something the program asked for could not be made; the exit status then says so.
+    bool failed = false;
+    ExitHandler exit;
+
+private:
+    std::unique_ptr<Host> host_;
+};
+
+// The context the calls act on. The first use without one makes the default: the host that
+// makeDefaultHost chooses, exiting the process at ExitToShell.
+Context& context();
+// Makes `c` current (nullptr: none, so the next use makes the default). The caller keeps it.
+void setContext(Context* c);
+
+// The host for a real run: a window on the display, or the headless host when the environment
+// variable TOOLBOX_HOST is "headless".
+std::unique_ptr<Host> makeDefaultHost();
+
+}  // namespace tb

@@ -1,0 +1,14 @@
+#include <cstdlib>
+#include <string_view>
+
+#include "host/HeadlessHost.h"
+#include "Context.h"
+
+namespace tb {
+
+std::unique_ptr<Host> makeDefaultHost() {
+    // Until the window host exists every run is headless.
+    return std::make_unique<HeadlessHost>();
+}
+
+}  // namespace tb
