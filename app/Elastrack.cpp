@@ -46,7 +46,8 @@ void Elastrack(Point anchorPt) {
 
     while (Button()) {
         GetMouse(&curMousePt);
-        if (curMousePt.h == rubberRect.right && curMousePt.v == rubberRect.bottom) continue;
+        if (curMousePt.h == rubberRect.right && curMousePt.v == rubberRect.bottom)
+            continue;
 
         DrawStuff(&rubberRect);
         rubberRect.bottom = curMousePt.v;
@@ -77,7 +78,8 @@ void DrawStuff(const Rect* theRect) {
 void FanStuff(Rect* theRect) {
     short ang;
 
-    for (ang = 0; ang < 360; ang += 60) PaintArc(theRect, ang, 45);
+    for (ang = 0; ang < 360; ang += 60)
+        PaintArc(theRect, ang, 45);
 }
 
 // Puts top above bottom and left before right, in place; returns the rectangle it was given.

@@ -2,13 +2,15 @@
 #include <cstdint>
 #include <limits>
 
+#include "Toolbox.h"
 #include "core/Port.h"
 #include "runtime/Context.h"
-#include "Toolbox.h"
 
 using tb::context;
 
-Boolean Button() { return context().host().buttonDown(); }
+Boolean Button() {
+    return context().host().buttonDown();
+}
 
 namespace {
 
@@ -20,7 +22,8 @@ std::int16_t clampToShort(long long value) {
 }  // namespace
 
 void GetMouse(Point* mouseLoc) {
-    if (mouseLoc == nullptr) return;
+    if (mouseLoc == nullptr)
+        return;
     tb::Context& c = context();
     const tb::GlobalPoint global = c.host().pointer();
     const tb::Port* port = c.currentPort;

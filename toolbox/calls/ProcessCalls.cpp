@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "runtime/Context.h"
 #include "Toolbox.h"
+#include "runtime/Context.h"
 
 void ExitToShell() {
     tb::Context& c = tb::context();

@@ -22,9 +22,12 @@ constexpr std::int32_t kSine[91] = {
 
 Direction directionOf(int degrees) {
     const int d = normalizedDegrees(degrees);
-    if (d <= 90) return {kSine[d], kSine[90 - d]};
-    if (d <= 180) return {kSine[180 - d], -std::int64_t{kSine[d - 90]}};
-    if (d <= 270) return {-std::int64_t{kSine[d - 180]}, -std::int64_t{kSine[270 - d]}};
+    if (d <= 90)
+        return {kSine[d], kSine[90 - d]};
+    if (d <= 180)
+        return {kSine[180 - d], -std::int64_t{kSine[d - 90]}};
+    if (d <= 270)
+        return {-std::int64_t{kSine[d - 180]}, -std::int64_t{kSine[270 - d]}};
     return {-std::int64_t{kSine[360 - d]}, kSine[d - 270]};
 }
 

@@ -53,8 +53,10 @@ inline Box intersect(const Box& a, const Box& b) {
 
 // The smallest box holding both; an empty box adds nothing.
 inline Box unite(const Box& a, const Box& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
 }

@@ -25,7 +25,8 @@ enum class TransferMode : int { Copy = 0, Or = 1, Xor = 2, Clear = 3 };
 
 // The mode with this number, or false when the toolbox knows no such mode.
 inline bool transferModeFromNumber(int number, TransferMode& mode) {
-    if (number < 0 || number > 3) return false;
+    if (number < 0 || number > 3)
+        return false;
     mode = static_cast<TransferMode>(number);
     return true;
 }

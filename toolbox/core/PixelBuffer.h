@@ -17,7 +17,7 @@ inline constexpr Pixel kBlack = 0x00000000;
 inline constexpr Pixel kColourBits = 0x00FFFFFF;
 
 class PixelBuffer {
-public:
+  public:
     PixelBuffer() = default;
     PixelBuffer(int width, int height, Pixel fill = kWhite)
         : width_(width > 0 ? width : 0),
@@ -40,7 +40,7 @@ public:
     const std::vector<Pixel>& pixels() const { return pixels_; }
     friend bool operator==(const PixelBuffer&, const PixelBuffer&) = default;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<Pixel> pixels_;

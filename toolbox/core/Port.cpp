@@ -10,7 +10,9 @@ namespace tb {
 Port::Port(int width, int height, Screen* screen)
     : pixels_(width, height), visible_(pixels_.bounds()), screen_(screen) {}
 
-void Port::setVisibleRegion(const Region& region) { visible_ = region.intersected(bounds()); }
+void Port::setVisibleRegion(const Region& region) {
+    visible_ = region.intersected(bounds());
+}
 
 void Port::setGlobalOrigin(int left, int top) {
     globalLeft_ = left;
@@ -35,7 +37,9 @@ void Port::fillBox(const Box& box, Pixel colour) {
     markChanged(area);
 }
 
-void Port::markChanged(const Box& box) { changed_.add(intersect(box, bounds())); }
+void Port::markChanged(const Box& box) {
+    changed_.add(intersect(box, bounds()));
+}
 
 void Port::flush(const Region& area) {
     const Region wanted = area.intersected(visible_);
@@ -51,7 +55,8 @@ void Port::repaint(const Region& area) {
 }
 
 void Port::send(const Region& area) {
-    if (screen_ != nullptr) screen_->present(pixels_, area.boxes());
+    if (screen_ != nullptr)
+        screen_->present(pixels_, area.boxes());
 }
 
 }  // namespace tb

@@ -11,7 +11,7 @@
 namespace tb {
 
 class Port {
-public:
+  public:
     Port(int width, int height, Screen* screen = nullptr);
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
@@ -49,7 +49,7 @@ public:
     void repaint(const Region& area);
     const Region& changed() const { return changed_; }
 
-private:
+  private:
     void send(const Region& area);
 
     PixelBuffer pixels_;

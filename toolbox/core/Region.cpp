@@ -4,7 +4,8 @@ namespace tb {
 
 void Region::set(const Box& box) {
     boxes_.clear();
-    if (!box.empty()) boxes_.push_back(box);
+    if (!box.empty())
+        boxes_.push_back(box);
 }
 
 namespace {
@@ -16,22 +17,29 @@ void subtractInto(const Box& box, const Box& hole, std::vector<Box>& out) {
         out.push_back(box);
         return;
     }
-    if (box.top < cut.top) out.push_back({box.left, box.top, box.right, cut.top});
-    if (cut.bottom < box.bottom) out.push_back({box.left, cut.bottom, box.right, box.bottom});
-    if (box.left < cut.left) out.push_back({box.left, cut.top, cut.left, cut.bottom});
-    if (cut.right < box.right) out.push_back({cut.right, cut.top, box.right, cut.bottom});
+    if (box.top < cut.top)
+        out.push_back({box.left, box.top, box.right, cut.top});
+    if (cut.bottom < box.bottom)
+        out.push_back({box.left, cut.bottom, box.right, box.bottom});
+    if (box.left < cut.left)
+        out.push_back({box.left, cut.top, cut.left, cut.bottom});
+    if (cut.right < box.right)
+        out.push_back({cut.right, cut.top, box.right, cut.bottom});
 }
 
 }  // namespace
 
 void Region::add(const Box& box) {
-    if (box.empty()) return;
+    if (box.empty())
+        return;
     std::vector<Box> pieces{box};
     for (const Box& held : boxes_) {
         std::vector<Box> rest;
-        for (const Box& piece : pieces) subtractInto(piece, held, rest);
+        for (const Box& piece : pieces)
+            subtractInto(piece, held, rest);
         pieces.swap(rest);
-        if (pieces.empty()) return;
+        if (pieces.empty())
+            return;
     }
     boxes_.insert(boxes_.end(), pieces.begin(), pieces.end());
 }
@@ -40,7 +48,8 @@ void Region::intersectWith(const Box& box) {
     std::vector<Box> kept;
     for (const Box& held : boxes_) {
         const Box cut = intersect(held, box);
-        if (!cut.empty()) kept.push_back(cut);
+        if (!cut.empty())
+            kept.push_back(cut);
     }
     boxes_.swap(kept);
 }
@@ -56,46 +65,55 @@ Region Region::intersected(const Region& other) const {
     for (const Box& mine : boxes_) {
         for (const Box& theirs : other.boxes_) {
             const Box cut = intersect(mine, theirs);
-            if (!cut.empty()) r.boxes_.push_back(cut);  // disjoint: both sides were disjoint
+            if (!cut.empty())
+                r.boxes_.push_back(cut);  // disjoint: both sides were disjoint
         }
     }
     return r;
 }
 
 void Region::subtract(const Box& box) {
-    if (box.empty()) return;
+    if (box.empty())
+        return;
     std::vector<Box> rest;
-    for (const Box& held : boxes_) subtractInto(held, box, rest);
+    for (const Box& held : boxes_)
+        subtractInto(held, box, rest);
     boxes_.swap(rest);
 }
 
 void Region::subtract(const Region& other) {
-    for (const Box& b : other.boxes_) subtract(b);
+    for (const Box& b : other.boxes_)
+        subtract(b);
 }
 
 bool Region::contains(int x, int y) const {
     for (const Box& b : boxes_) {
-        if (b.contains(x, y)) return true;
+        if (b.contains(x, y))
+            return true;
     }
     return false;
 }
 
 Box Region::bounds() const {
     Box all;
-    for (const Box& b : boxes_) all = unite(all, b);
+    for (const Box& b : boxes_)
+        all = unite(all, b);
     return all;
 }
 
 long long Region::area() const {
     long long sum = 0;
-    for (const Box& b : boxes_) sum += b.area();
+    for (const Box& b : boxes_)
+        sum += b.area();
     return sum;
 }
 
 bool Region::samePixels(const Region& other) const {
-    if (area() != other.area()) return false;
+    if (area() != other.area())
+        return false;
     for (const Box& b : boxes_) {
-        if (other.intersected(b).area() != b.area()) return false;
+        if (other.intersected(b).area() != b.area())
+            return false;
     }
     return true;
 }

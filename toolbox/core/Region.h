@@ -9,7 +9,7 @@
 namespace tb {
 
 class Region {
-public:
+  public:
     Region() = default;
     explicit Region(const Box& box) { set(box); }
 
@@ -34,7 +34,7 @@ public:
     // Same pixels, whatever the boxes that hold them.
     bool samePixels(const Region& other) const;
 
-private:
+  private:
     std::vector<Box> boxes_;
 };
 

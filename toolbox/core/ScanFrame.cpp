@@ -5,7 +5,8 @@
 namespace tb {
 
 void scanFrame(const Box& rect, SpanTarget& target) {
-    if (rect.empty()) return;
+    if (rect.empty())
+        return;
     const Box& reach = target.reach();
     const int firstRow = std::max(rect.top, reach.top);
     const int lastRow = std::min(rect.bottom, reach.bottom);  // exclusive
@@ -14,7 +15,8 @@ void scanFrame(const Box& rect, SpanTarget& target) {
             target.span(y, rect.left, rect.right);
         } else {
             target.span(y, rect.left, rect.left + 1);
-            if (rect.right - 1 > rect.left) target.span(y, rect.right - 1, rect.right);
+            if (rect.right - 1 > rect.left)
+                target.span(y, rect.right - 1, rect.right);
         }
     }
 }

@@ -16,13 +16,17 @@ i64 floorDiv(i64 n, i64 d) {  // d > 0
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
-i64 ceilDiv(i64 n, i64 d) { return -floorDiv(-n, d); }  // d > 0
+i64 ceilDiv(i64 n, i64 d) {
+    return -floorDiv(-n, d);
+}  // d > 0
 
 // Largest r with r * r <= n; n is a squared half-width in doubled units, below 2^32.
 i64 isqrt(std::uint64_t n) {
     auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
-    while (r * r > n) --r;
-    while ((r + 1) * (r + 1) <= n) ++r;
+    while (r * r > n)
+        --r;
+    while ((r + 1) * (r + 1) <= n)
+        ++r;
     return static_cast<i64>(r);
 }
 
@@ -46,8 +50,10 @@ struct Oval {
         const auto rest = static_cast<std::uint64_t>(h * h - yy * yy);
         const std::uint64_t bound = (w2 * rest) / static_cast<std::uint64_t>(h * h);
         i64 xMax = isqrt(bound);
-        if (((xMax - (w + 1)) & 1) != 0) --xMax;  // X has the parity of W + 1
-        if (xMax < 0) return false;
+        if (((xMax - (w + 1)) & 1) != 0)
+            --xMax;  // X has the parity of W + 1
+        if (xMax < 0)
+            return false;
         first = (-xMax + sumX - 1) / 2;  // exact: the numerators are even
         last = (xMax + sumX - 1) / 2;
         return true;
@@ -74,9 +80,11 @@ struct HalfPlane {
         const i64 xx = oval.doubledX(x);
         const i64 yy = oval.doubledY(y);
         const i64 side = cos * oval.h * xx + sin * oval.w * yy;
-        if (side != 0) return side > 0;
+        if (side != 0)
+            return side > 0;
         const i64 along = sin * oval.h * xx - cos * oval.w * yy;
-        if (along != 0) return along > 0;
+        if (along != 0)
+            return along > 0;
         return sin < 0 || (sin == 0 && cos > 0);
     }
 
@@ -110,25 +118,31 @@ struct HalfPlane {
         // The estimate is off by at most a pixel (boundary ties); settle it with the exact test.
         if (opensRight) {
             i64 cut = std::clamp(guess, first, last + 1);
-            while (cut > first && contains(cut - 1, y)) --cut;
-            while (cut <= last && !contains(cut, y)) ++cut;
+            while (cut > first && contains(cut - 1, y))
+                --cut;
+            while (cut <= last && !contains(cut, y))
+                ++cut;
             return {true, cut};
         }
         i64 cut = std::clamp(guess, first - 1, last);
-        while (cut < last && contains(cut + 1, y)) ++cut;
-        while (cut >= first && !contains(cut, y)) --cut;
+        while (cut < last && contains(cut + 1, y))
+            ++cut;
+        while (cut >= first && !contains(cut, y))
+            --cut;
         return {false, cut};
     }
 };
 
 void emit(SpanTarget& target, i64 y, i64 lo, i64 hi) {
-    if (lo <= hi) target.span(static_cast<int>(y), static_cast<int>(lo), static_cast<int>(hi + 1));
+    if (lo <= hi)
+        target.span(static_cast<int>(y), static_cast<int>(lo), static_cast<int>(hi + 1));
 }
 
 }  // namespace
 
 void scanWedge(const Box& rect, int startAngle, int arcAngle, SpanTarget& target) {
-    if (rect.empty() || arcAngle == 0) return;
+    if (rect.empty() || arcAngle == 0)
+        return;
     const bool whole = arcAngle >= 360 || arcAngle <= -360;
     if (arcAngle < 0) {
         startAngle += arcAngle;
@@ -144,10 +158,12 @@ void scanWedge(const Box& rect, int startAngle, int arcAngle, SpanTarget& target
     const i64 lastRow = std::min(rect.bottom, reach.bottom);  // exclusive
     for (i64 y = firstRow; y < lastRow; ++y) {
         i64 first, last;
-        if (!oval.row(y, first, last)) continue;
+        if (!oval.row(y, first, last))
+            continue;
         first = std::max<i64>(first, reach.left);
         last = std::min<i64>(last, reach.right - 1);
-        if (first > last) continue;
+        if (first > last)
+            continue;
         if (whole) {
             emit(target, y, first, last);
             continue;

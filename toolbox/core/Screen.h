@@ -10,7 +10,7 @@
 namespace tb {
 
 class Screen {
-public:
+  public:
     virtual ~Screen() = default;
     // Shows the pixels of `areas` (disjoint, inside the buffer, in its coordinates). Called once
     // per flush, with no areas when nothing changed.

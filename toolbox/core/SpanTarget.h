@@ -11,10 +11,12 @@
 namespace tb {
 
 class SpanTarget {
-public:
-    // `clip` is in the buffer's coordinates and must lie inside it. `changed` grows by the
-    // bounds of what each shape touches.
+  public:
+    // `clip` is in the buffer's coordinates. When the target is done, `changed` grows by the
+    // bounds of what it touched, within the clip.
     SpanTarget(PixelBuffer& pixels, const Region& clip, const Pen& pen, Region& changed);
+    // The target keeps a reference to the clip, so it cannot be a temporary.
+    SpanTarget(PixelBuffer&, Region&&, const Pen&, Region&) = delete;
     ~SpanTarget();
     SpanTarget(const SpanTarget&) = delete;
     SpanTarget& operator=(const SpanTarget&) = delete;
@@ -25,7 +27,7 @@ public:
     // Combines the pixels [x0, x1) of row y with the pen.
     void span(int y, int x0, int x1);
 
-private:
+  private:
     PixelBuffer& pixels_;
     const Region& clip_;
     Box reach_;

@@ -20,11 +20,14 @@ Script& Script::move(GlobalPoint to) {
 }
 
 Script& Script::hold(int polls) {
-    for (int i = 0; i < polls; ++i) add(ScriptStep::Kind::Move);
+    for (int i = 0; i < polls; ++i)
+        add(ScriptStep::Kind::Move);
     return *this;
 }
 
-Script& Script::press(GlobalPoint at) { return press(at, at); }
+Script& Script::press(GlobalPoint at) {
+    return press(at, at);
+}
 
 Script& Script::press(GlobalPoint at, GlobalPoint pointerAfter) {
     last_ = pointerAfter;
@@ -53,12 +56,16 @@ HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowSpec& spec)
     host_.windows_.push_back(this);
 }
 
-HeadlessWindow::~HeadlessWindow() { std::erase(host_.windows_, this); }
+HeadlessWindow::~HeadlessWindow() {
+    std::erase(host_.windows_, this);
+}
 
 void HeadlessWindow::present(const PixelBuffer& pixels, const std::vector<Box>& areas) {
-    for (const Box& area : areas) shown_.copyFrom(pixels, area);
+    for (const Box& area : areas)
+        shown_.copyFrom(pixels, area);
     ++presents_;
-    if (onPresent) onPresent(*this);
+    if (onPresent)
+        onPresent(*this);
 }
 
 void HeadlessHost::play(const Script& script) {
@@ -96,11 +103,19 @@ InputEvent eventFor(const ScriptStep& step, HostWindow* front) {
     e.key = step.key;
     e.window = front;
     switch (step.kind) {
-        case ScriptStep::Kind::Press: e.kind = InputEvent::Kind::Press; break;
-        case ScriptStep::Kind::Release: e.kind = InputEvent::Kind::Release; break;
-        case ScriptStep::Kind::Key: e.kind = InputEvent::Kind::Key; break;
+        case ScriptStep::Kind::Press:
+            e.kind = InputEvent::Kind::Press;
+            break;
+        case ScriptStep::Kind::Release:
+            e.kind = InputEvent::Kind::Release;
+            break;
+        case ScriptStep::Kind::Key:
+            e.kind = InputEvent::Kind::Key;
+            break;
         case ScriptStep::Kind::Close:
-        case ScriptStep::Kind::Move: e.kind = InputEvent::Kind::Close; break;
+        case ScriptStep::Kind::Move:
+            e.kind = InputEvent::Kind::Close;
+            break;
     }
     return e;
 }
@@ -134,7 +149,8 @@ InputEvent HeadlessHost::nextEvent() {
         const ScriptStep step = steps_.front();
         steps_.pop_front();
         apply(step);
-        if (step.kind != ScriptStep::Kind::Move) return eventFor(step, front);
+        if (step.kind != ScriptStep::Kind::Move)
+            return eventFor(step, front);
     }
     ScriptStep closing;
     closing.kind = ScriptStep::Kind::Close;

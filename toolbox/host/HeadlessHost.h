@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/PixelBuffer.h"
 #include "Host.h"
+#include "core/PixelBuffer.h"
 
 namespace tb {
 
@@ -22,7 +22,7 @@ struct ScriptStep {
 
 // Builds scripts: `Script().press({10, 10}).move({20, 30}).release({20, 30}).key(KeyCode::Return)`.
 class Script {
-public:
+  public:
     Script& move(GlobalPoint to);
     // Polls that find the pointer where it was.
     Script& hold(int polls = 1);
@@ -35,7 +35,7 @@ public:
 
     const std::vector<ScriptStep>& steps() const { return steps_; }
 
-private:
+  private:
     ScriptStep& add(ScriptStep::Kind kind);
     std::vector<ScriptStep> steps_;
     GlobalPoint last_;
@@ -44,7 +44,7 @@ private:
 class HeadlessHost;
 
 class HeadlessWindow : public HostWindow {
-public:
+  public:
     HeadlessWindow(HeadlessHost& host, const WindowSpec& spec);
     ~HeadlessWindow() override;
 
@@ -58,7 +58,7 @@ public:
     // Called after every present, with the window showing its new contents.
     std::function<void(const HeadlessWindow&)> onPresent;
 
-private:
+  private:
     HeadlessHost& host_;
     WindowSpec spec_;
     PixelBuffer shown_;
@@ -66,7 +66,7 @@ private:
 };
 
 class HeadlessHost : public Host {
-public:
+  public:
     HeadlessHost() = default;
     explicit HeadlessHost(const Script& script) { play(script); }
 
@@ -89,7 +89,7 @@ public:
     // The open windows, front-most last.
     const std::vector<HeadlessWindow*>& windows() const { return windows_; }
 
-private:
+  private:
     friend class HeadlessWindow;
     void apply(const ScriptStep& step);
 

@@ -43,13 +43,13 @@ struct WindowSpec {
 // A window on the host. It shows what its port presents; when the window system loses what it
 // showed, the host repaints it from the last presented pixels without asking the toolbox.
 class HostWindow : public Screen {
-public:
+  public:
     // The content area in global coordinates.
     virtual Box frame() const = 0;
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // A new window, raised in front of all others.

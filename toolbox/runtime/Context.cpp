@@ -4,8 +4,8 @@
 
 namespace tb {
 
-Context::Context(std::unique_ptr<Host> host) : exit([](int status) { std::exit(status); }),
-                                               host_(std::move(host)) {}
+Context::Context(std::unique_ptr<Host> host)
+    : exit([](int status) { std::exit(status); }), host_(std::move(host)) {}
 
 Context::~Context() = default;
 
@@ -24,6 +24,8 @@ Context& context() {
     return *current;
 }
 
-void setContext(Context* c) { current = c; }
+void setContext(Context* c) {
+    current = c;
+}
 
 }  // namespace tb

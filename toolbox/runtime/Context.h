@@ -26,7 +26,7 @@ struct LiveCounts {
 using ExitHandler = std::function<void(int status)>;
 
 class Context {
-public:
+  public:
     explicit Context(std::unique_ptr<Host> host);
     ~Context();
     Context(const Context&) = delete;
@@ -46,7 +46,7 @@ public:
     bool failed = false;
     ExitHandler exit;
 
-private:
+  private:
     std::unique_ptr<Host> host_;
 };
 

@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/HeadlessHost.h"
 #include "Context.h"
+#include "host/HeadlessHost.h"
 
 namespace tb {
 
