@@ -21,7 +21,7 @@ Script& Script::move(GlobalPoint to) {
 
 Script& Script::hold(int polls) {
     for (int i = 0; i < polls; ++i)
-        add(ScriptStep::Kind::Move);
+        add(ScriptStep::Kind::Hold);
     return *this;
 }
 
@@ -89,6 +89,7 @@ void HeadlessHost::apply(const ScriptStep& step) {
             pointer_ = step.pointer;
             down_ = false;
             break;
+        case ScriptStep::Kind::Hold:
         case ScriptStep::Kind::Key:
         case ScriptStep::Kind::Close:
             break;
@@ -114,6 +115,7 @@ InputEvent eventFor(const ScriptStep& step, HostWindow* front) {
             break;
         case ScriptStep::Kind::Close:
         case ScriptStep::Kind::Move:
+        case ScriptStep::Kind::Hold:
             e.kind = InputEvent::Kind::Close;
             break;
     }

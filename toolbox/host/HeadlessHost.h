@@ -13,7 +13,7 @@
 namespace tb {
 
 struct ScriptStep {
-    enum class Kind { Move, Press, Release, Key, Close };
+    enum class Kind { Move, Hold, Press, Release, Key, Close };
     Kind kind = Kind::Move;
     GlobalPoint pointer;  // where the pointer is after a Move, Press or Release
     GlobalPoint eventAt;  // where a Press or Release event says it happened
@@ -24,7 +24,7 @@ struct ScriptStep {
 class Script {
   public:
     Script& move(GlobalPoint to);
-    // Polls that find the pointer where it was.
+    // Polls that find the pointer and the button as they were.
     Script& hold(int polls = 1);
     Script& press(GlobalPoint at);
     // A press whose event reports `at` while the pointer has already gone on to `pointerAfter`.

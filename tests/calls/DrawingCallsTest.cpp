@@ -1,0 +1,93 @@
+// The classic-style drawing and event calls over the current context.
+#include <gtest/gtest.h>
+
+#include "calls/Toolbox.h"
+#include "core/Region.h"
+#include "support/HeadlessSession.h"
+
+namespace {
+
+using support::HeadlessSession;
+
+TEST(DrawingCalls, PenModeKeepsThePenForModesItDoesNotKnow) {
+    HeadlessSession session;
+    SetPort(session.port.get());
+    struct Case {
+        short mode;
+        tb::TransferMode want;
+    };
+    const Case cases[] = {{srcXor, tb::TransferMode::Xor},   {-1, tb::TransferMode::Xor},
+                          {4, tb::TransferMode::Xor},        {srcOr, tb::TransferMode::Or},
+                          {srcBic, tb::TransferMode::Clear}, {99, tb::TransferMode::Clear},
+                          {srcCopy, tb::TransferMode::Copy}};
+    for (const Case& c : cases) {
+        PenMode(c.mode);
+        EXPECT_EQ(session.port->pen().mode, c.want) << c.mode;
+    }
+}
+
+TEST(DrawingCalls, RegionsAreCountedAndVisibleRegionIsCopied) {
+    HeadlessSession session;
+    RgnHandle rgn = NewRgn();
+    EXPECT_EQ(session.context.live.regions, 1);
+    EXPECT_TRUE(rgn->empty());
+    EXPECT_EQ(GetPortVisibleRegion(session.port.get(), rgn), rgn);
+    EXPECT_TRUE(rgn->samePixels(session.port->visibleRegion()));
+    DisposeRgn(rgn);
+    DisposeRgn(nil);
+    EXPECT_EQ(session.context.live.regions, 0);
+}
+
+TEST(DrawingCalls, WithoutACurrentPortOrArgumentsNothingHappens) {
+    HeadlessSession session;
+    const tb::PixelBuffer before = session.port->pixels();
+    SetPort(nil);
+    Rect r{0, 0, 50, 50};
+    FrameRect(&r);
+    PaintArc(&r, 0, 360);
+    PenMode(srcXor);
+    PenPat(nil);
+    QDFlushPortBuffer(nil, nil);
+    GetMouse(nil);
+    GetPort(nil);
+    SetPort(session.port.get());
+    FrameRect(nil);
+    PaintArc(nil, 0, 90);
+    EXPECT_TRUE(session.port->pixels() == before);
+    EXPECT_EQ(session.port->pen(), tb::Pen{});
+}
+
+TEST(EventCalls, GetMouseIsLocalToTheCurrentPortAndSaturates) {
+    HeadlessSession session;
+    SetPort(session.port.get());
+    struct Case {
+        tb::GlobalPoint global;
+        Point local;
+    };
+    const Case cases[] = {
+        {HeadlessSession::at(5, 7), {7, 5}},
+        {HeadlessSession::at(-20, -30), {-30, -20}},
+        {{100000, -100000}, {-32768, 32767}},
+    };
+    for (const Case& c : cases) {
+        session.host->play(tb::Script().move(c.global));
+        EXPECT_FALSE(Button());
+        Point p;
+        GetMouse(&p);
+        EXPECT_EQ(p, c.local) << c.global.x << "," << c.global.y;
+    }
+}
+
+TEST(ProcessCalls, ExitToShellReportsWhetherSomethingFailed) {
+    for (bool failed : {false, true}) {
+        HeadlessSession session;
+        session.context.failed = failed;
+        try {
+            ExitToShell();
+        } catch (const support::Exited& e) {
+            EXPECT_EQ(e.status, failed ? 1 : 0);
+        }
+    }
+}
+
+}  // namespace

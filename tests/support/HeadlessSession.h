@@ -1,0 +1,49 @@
+// A fresh toolbox context on the headless host for one test, with a window-backed port whose
+// background has some texture, so that a wrongly erased pixel cannot hide on plain white.
+#pragma once
+
+#include <memory>
+
+#include "core/Port.h"
+#include "host/HeadlessHost.h"
+#include "runtime/Context.h"
+
+namespace support {
+
+// ExitToShell in a test ends the run by throwing this.
+struct Exited {
+    int status;
+};
+
+class HeadlessSession {
+  public:
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 120;
+    static constexpr int kLeft = 300;  // where the window's content lies on the screen
+    static constexpr int kTop = 200;
+
+    HeadlessSession() : context(std::make_unique<tb::HeadlessHost>()) {
+        host = static_cast<tb::HeadlessHost*>(&context.host());
+        context.exit = [](int status) { throw Exited{status}; };
+        tb::setContext(&context);
+        window = host->openWindow({"test", {kLeft, kTop, kLeft + kWidth, kTop + kHeight}});
+        port = std::make_unique<tb::Port>(kWidth, kHeight, window.get());
+        port->setGlobalOrigin(kLeft, kTop);
+        for (int y = 0; y < kHeight; y += 6)
+            port->fillBox({0, y, kWidth, y + 3}, 0x00102030u + 0x00010203u * y);
+        port->fillBox({40, 30, 90, 70}, 0x00C08040);
+        port->repaint(port->visibleRegion());
+    }
+    ~HeadlessSession() { tb::setContext(nullptr); }
+
+    // Global position of a point in the port's local coordinates.
+    static tb::GlobalPoint at(int h, int v) { return {kLeft + h, kTop + v}; }
+    tb::HeadlessWindow& shown() { return *static_cast<tb::HeadlessWindow*>(window.get()); }
+
+    tb::Context context;
+    tb::HeadlessHost* host;
+    std::unique_ptr<tb::HostWindow> window;
+    std::unique_ptr<tb::Port> port;
+};
+
+}  // namespace support
