@@ -1,0 +1,135 @@
+// What a drag costs: one band figure, one whole drag step, and a flush, on window sizes from
+// 640x480 to 3840x2160. Each case reports time per operation and pixels per second, the pixels
+// being those of the band's bounding box that lie inside the window.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "Elastrack.h"
+#include "core/Port.h"
+#include "host/HeadlessHost.h"
+#include "runtime/Context.h"
+
+namespace {
+
+const Pattern kGray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+
+enum class Band { Big, Small, Far };
+
+// A headless window of the given size with its port current and the tracker's pen set.
+struct Stage {
+    Stage(int width, int height)
+        : context(std::make_unique<tb::HeadlessHost>()),
+          window(context.host().openWindow({"bench", {0, 0, width, height}})),
+          port(width, height, window.get()) {
+        tb::setContext(&context);
+        port.repaint(port.visibleRegion());
+        SetPort(&port);
+        PenMode(srcXor);
+        PenPat(&kGray);
+    }
+    ~Stage() { tb::setContext(nullptr); }
+
+    tb::Context context;
+    std::unique_ptr<tb::HostWindow> window;
+    tb::Port port;
+};
+
+// The band rectangle for a case, and how far its corner moves between drag steps.
+Rect bandFor(Band band, int w, int h, int step) {
+    const int wobble = step % 2;
+    switch (band) {
+        case Band::Big:
+            return {static_cast<short>(h / 20), static_cast<short>(w / 20),
+                    static_cast<short>(h * 19 / 20 - wobble),
+                    static_cast<short>(w * 19 / 20 - wobble)};
+        case Band::Small:
+            return {static_cast<short>(h / 2 - 25), static_cast<short>(w / 2 - 25),
+                    static_cast<short>(h / 2 + 25 - wobble),
+                    static_cast<short>(w / 2 + 25 - wobble)};
+        case Band::Far:
+            break;
+    }
+    return {static_cast<short>(h / 8), static_cast<short>(w / 8),
+            static_cast<short>(30000 - wobble), static_cast<short>(30000 - wobble)};
+}
+
+double visiblePixels(const Rect& r, int w, int h) {
+    Rect n = r;
+    CheckRect(&n);
+    return static_cast<double>(tb::intersect(tb::Box::fromRect(n), tb::Box::fromSize(w, h)).area());
+}
+
+void setSize(benchmark::State& state, int& w, int& h) {
+    w = static_cast<int>(state.range(0));
+    h = static_cast<int>(state.range(1));
+}
+
+// One figure drawn in exclusive-or (drawn twice per pair of iterations, so the port stays as it
+// started).
+void BM_Figure(benchmark::State& state, Band band) {
+    int w, h;
+    setSize(state, w, h);
+    Stage stage(w, h);
+    Rect r = bandFor(band, w, h, 0);
+    for (auto _ : state) {
+        DrawStuff(&r);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels/s"] = benchmark::Counter(visiblePixels(r, w, h) * state.iterations(),
+                                                    benchmark::Counter::kIsRate);
+}
+
+// One accepted step of a drag: erase the old figure, move the corner by a pixel, draw the new
+// one, flush the visible region; what the tracker does for each mouse move.
+void BM_DragStep(benchmark::State& state, Band band) {
+    int w, h;
+    setSize(state, w, h);
+    Stage stage(w, h);
+    RgnHandle rgn = NewRgn();
+    int step = 0;
+    Rect r = bandFor(band, w, h, step);
+    DrawStuff(&r);
+    for (auto _ : state) {
+        DrawStuff(&r);
+        r = bandFor(band, w, h, ++step);
+        DrawStuff(&r);
+        QDFlushPortBuffer(&stage.port, GetPortVisibleRegion(&stage.port, rgn));
+    }
+    DisposeRgn(rgn);
+    state.counters["pixels/s"] = benchmark::Counter(visiblePixels(r, w, h) * state.iterations(),
+                                                    benchmark::Counter::kIsRate);
+}
+
+// A flush alone, after a change of a 50x50 box or of the whole window.
+void BM_Flush(benchmark::State& state, bool whole) {
+    int w, h;
+    setSize(state, w, h);
+    Stage stage(w, h);
+    const tb::Box changed =
+        whole ? tb::Box::fromSize(w, h) : tb::Box{w / 2, h / 2, w / 2 + 50, h / 2 + 50};
+    for (auto _ : state) {
+        stage.port.markChanged(changed);
+        stage.port.flush(stage.port.visibleRegion());
+    }
+    state.counters["pixels/s"] = benchmark::Counter(
+        static_cast<double>(changed.area()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({640, 480})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Figure, big, Band::Big)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Figure, small, Band::Small)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Figure, far, Band::Far)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_DragStep, big, Band::Big)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_DragStep, small, Band::Small)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_DragStep, far, Band::Far)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Flush, small, false)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Flush, window, true)->Apply(sizes);
+
+BENCHMARK_MAIN();
