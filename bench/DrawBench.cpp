@@ -66,8 +66,8 @@ void setSize(benchmark::State& state, int& w, int& h) {
     h = static_cast<int>(state.range(1));
 }
 
-// One figure drawn in exclusive-or (drawn twice per pair of iterations, so the port stays as it
-// started).
+// One figure drawn in exclusive-or with its pixels settled, so every pixel of the figure is
+// combined (each pair of iterations leaves the port as it started).
 void BM_Figure(benchmark::State& state, Band band) {
     int w, h;
     setSize(state, w, h);
@@ -75,7 +75,7 @@ void BM_Figure(benchmark::State& state, Band band) {
     Rect r = bandFor(band, w, h, 0);
     for (auto _ : state) {
         DrawStuff(&r);
-        benchmark::ClobberMemory();
+        benchmark::DoNotOptimize(stage.port.pixels().row(0));
     }
     state.counters["pixels/s"] = benchmark::Counter(visiblePixels(r, w, h) * state.iterations(),
                                                     benchmark::Counter::kIsRate);

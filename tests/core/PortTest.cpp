@@ -1,19 +1,24 @@
-// Ports: drawing stays inside the visible region, and a flush sends what changed, once.
+// Ports: drawing stays inside the visible region, exclusive-or drawing held back gives exactly
+// what drawing at once gives, and a flush sends what changed.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "core/Port.h"
+#include "core/Shapes.h"
 
 namespace {
 
 using tb::Box;
 using tb::Region;
 
+constexpr int kW = 64, kH = 48;
+
 // Keeps what each present was given.
 struct RecordingScreen : tb::Screen {
     std::vector<std::vector<Box>> presents;
-    tb::PixelBuffer shown{64, 48, tb::kWhite};
+    tb::PixelBuffer shown{kW, kH, tb::kWhite};
     void present(const tb::PixelBuffer& pixels, const std::vector<Box>& areas) override {
         presents.push_back(areas);
         for (const Box& a : areas)
@@ -28,20 +33,27 @@ Region regionOf(const std::vector<Box>& boxes) {
     return r;
 }
 
-TEST(Port, FlushSendsOnlyWhatChangedInsideTheArea) {
+bool covers(const Region& outer, const Region& inner) {
+    return outer.intersected(inner).samePixels(inner);
+}
+
+TEST(Port, FlushSendsWhatChangedInsideTheAreaAndKeepsTheRest) {
     RecordingScreen screen;
-    tb::Port port(64, 48, &screen);
-    port.pen().mode = tb::TransferMode::Xor;
+    tb::Port port(kW, kH, &screen);
+    port.pen().mode = tb::TransferMode::Copy;
     port.frameRect({5, 5, 10, 12});    // rows 5..9, columns 5..11
     port.frameRect({30, 40, 35, 60});  // rows 30..34, columns 40..59
 
-    port.flush(Region(Box{0, 0, 64, 20}));  // only the first frame is inside
+    const Region top(Box{0, 0, kW, 20});
+    port.flush(top);
     ASSERT_EQ(screen.presents.size(), 1u);
-    EXPECT_TRUE(regionOf(screen.presents[0]).samePixels(Region(Box{5, 5, 12, 10})));
+    const Region sent = regionOf(screen.presents[0]);
+    EXPECT_TRUE(covers(sent, Region(Box{5, 5, 12, 10})));
+    EXPECT_TRUE(covers(top, sent)) << "nothing outside the flushed area";
+    EXPECT_TRUE(covers(port.changed(), Region(Box{40, 30, 60, 35}))) << "the rest waits";
 
-    port.flush(port.visibleRegion());  // the second frame is still waiting
-    ASSERT_EQ(screen.presents.size(), 2u);
-    EXPECT_TRUE(regionOf(screen.presents[1]).samePixels(Region(Box{40, 30, 60, 35})));
+    port.flush(port.visibleRegion());
+    EXPECT_TRUE(covers(regionOf(screen.presents[1]), Region(Box{40, 30, 60, 35})));
     EXPECT_TRUE(screen.shown == port.pixels());
 
     port.flush(port.visibleRegion());  // nothing changed: a present with no areas
@@ -50,24 +62,81 @@ TEST(Port, FlushSendsOnlyWhatChangedInsideTheArea) {
 }
 
 TEST(Port, DrawingStaysInsideTheVisibleRegion) {
-    tb::Port port(64, 48);
-    Region visible(Box{0, 0, 32, 48});
-    visible.add({40, 0, 64, 10});
-    port.setVisibleRegion(visible);
-    port.pen().mode = tb::TransferMode::Copy;
-    port.paintArc({-10, -10, 60, 80}, 0, 360);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x)
-            if (!visible.contains(x, y)) {
-                ASSERT_EQ(port.pixels().at(x, y), tb::kWhite) << x << "," << y;
-            }
-    EXPECT_TRUE(port.changed().samePixels(port.changed().intersected(visible)));
+    for (tb::TransferMode mode : {tb::TransferMode::Copy, tb::TransferMode::Xor}) {
+        tb::Port port(kW, kH);
+        Region visible(Box{0, 0, 32, kH});
+        visible.add({40, 0, kW, 10});
+        port.setVisibleRegion(visible);
+        port.pen().mode = mode;
+        port.paintArc({-10, -10, 60, 80}, 0, 360);
+        port.frameRect({-10, -10, 60, 80});
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (!visible.contains(x, y)) {
+                    ASSERT_EQ(port.pixels().at(x, y), tb::kWhite) << x << "," << y;
+                }
+    }
+}
+
+TEST(Port, ExclusiveOrDrawnTwiceTouchesNothingAndSendsNothing) {
+    RecordingScreen screen;
+    tb::Port port(kW, kH, &screen);
+    port.pen() = {tb::TransferMode::Xor, {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}}};
+    for (int i = 0; i < 2; ++i) {
+        port.frameRect({3, 4, 40, 60});
+        for (int a = 0; a < 360; a += 60)
+            port.paintArc({3, 4, 40, 60}, a, 45);
+    }
+    port.flush(port.visibleRegion());
+    ASSERT_EQ(screen.presents.size(), 1u);
+    EXPECT_TRUE(screen.presents[0].empty());
+    EXPECT_TRUE(port.pixels() == tb::PixelBuffer(kW, kH, tb::kWhite));
+}
+
+// Random sequences of shapes in random modes and patterns, with flushes in between, give the
+// same pixels and the same screen as drawing every shape at once.
+TEST(Port, HeldDrawingMatchesDrawingAtOnce) {
+    std::mt19937 rng(99);
+    const tb::Pattern patterns[] = {tb::kBlackPattern,
+                                    {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}},
+                                    {{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}}};
+    for (int round = 0; round < 100; ++round) {
+        RecordingScreen screen;
+        tb::Port port(kW, kH, &screen);
+        Region visible(Box{0, 0, kW, kH});
+        if (round % 3 == 0)
+            visible.subtract(Box{20, 10, 40, 30});
+        port.setVisibleRegion(visible);
+        tb::PixelBuffer direct(kW, kH, tb::kWhite);
+        tb::ChangedArea ignored(kW, kH);
+        for (int op = 0; op < 12; ++op) {
+            std::uniform_int_distribution<int> coord(-20, 80);
+            tb::Rect r{static_cast<short>(coord(rng)), static_cast<short>(coord(rng)),
+                       static_cast<short>(coord(rng)), static_cast<short>(coord(rng))};
+            const int start = static_cast<int>(rng() % 360),
+                      arc = static_cast<int>(rng() % 400) - 200;
+            tb::Pen pen{
+                rng() % 4 == 0 ? static_cast<tb::TransferMode>(rng() % 4) : tb::TransferMode::Xor,
+                patterns[rng() % 3]};
+            port.pen() = pen;
+            const bool frame = rng() % 2 == 0;
+            frame ? port.frameRect(r) : port.paintArc(r, start, arc);
+            tb::SpanTarget at(direct, visible, pen, ignored);
+            frame ? tb::scanFrame(tb::Box::fromRect(r), at)
+                  : tb::scanWedge(tb::Box::fromRect(r), start, arc, at);
+            if (rng() % 4 == 0)
+                port.flush(port.visibleRegion());
+        }
+        port.flush(port.visibleRegion());
+        ASSERT_TRUE(port.pixels() == direct) << "round " << round;
+        ASSERT_TRUE(screen.shown == direct) << "round " << round;
+    }
 }
 
 TEST(Port, RepaintSendsTheWholeAreaAndSettlesIt) {
     RecordingScreen screen;
-    tb::Port port(64, 48, &screen);
-    port.fillBox({0, 0, 64, 48}, 0x00336699);
+    tb::Port port(kW, kH, &screen);
+    port.fillBox({0, 0, kW, kH}, 0x00336699);
     port.repaint(port.visibleRegion());
     ASSERT_EQ(screen.presents.size(), 1u);
     EXPECT_TRUE(regionOf(screen.presents[0]).samePixels(Region(port.bounds())));

@@ -19,7 +19,7 @@ constexpr int kSize = 48;
 PixelBuffer draw(const std::function<void(tb::SpanTarget&)>& shape,
                  const tb::Region& clip = tb::Region(Box::fromSize(kSize, kSize))) {
     PixelBuffer pixels(kSize, kSize, tb::kWhite);
-    tb::Region changed;
+    tb::ChangedArea changed(kSize, kSize);
     {
         tb::SpanTarget target(pixels, clip, {tb::TransferMode::Xor, tb::kBlackPattern}, changed);
         shape(target);

@@ -35,7 +35,7 @@ TEST(SpanFiller, EachModeCombinesPatternBitsAsDocumented) {
 TEST(SpanFiller, PatternFollowsLocalCoordinatesEvenLeftOfTheOrigin) {
     const tb::Pattern pattern{{0x81, 0x42, 0x24, 0x18, 0xF0, 0x0F, 0xAA, 0x55}};
     tb::PixelBuffer pixels(37, 21, tb::kWhite);
-    tb::Region changed;
+    tb::ChangedArea changed(37, 21);
     {
         const tb::Region clip(pixels.bounds());
         tb::SpanTarget target(pixels, clip, {TransferMode::Copy, pattern}, changed);
@@ -49,7 +49,10 @@ TEST(SpanFiller, PatternFollowsLocalCoordinatesEvenLeftOfTheOrigin) {
                                                                 : tb::kWhite;
             ASSERT_EQ(pixels.at(x, y), want) << x << "," << y;
         }
-    EXPECT_TRUE(changed.samePixels(tb::Region(tb::Box{3, 0, 37, 21})));
+    const tb::Region noted = changed.region();
+    for (int y = 0; y < 21; ++y)
+        for (int x = 3 + y % 5; x < 37; ++x)
+            ASSERT_TRUE(noted.contains(x, y)) << x << "," << y;
     // The pattern row and bit taken modulo 8 stay non-negative for negative coordinates.
     EXPECT_EQ(ref::patternBit(pattern, -1, -1), pattern.bit(-1, -1));
     EXPECT_TRUE(pattern.bit(-8, -4));  // row 4 (0xF0), column 0

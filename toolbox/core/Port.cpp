@@ -7,8 +7,19 @@
 
 namespace tb {
 
+namespace {
+
+// About two figures' worth of edges on a 4K window; settling costs no more than holding.
+constexpr std::size_t kMaxHeldEdges = std::size_t{1} << 20;
+
+}  // namespace
+
 Port::Port(int width, int height, Screen* screen)
-    : pixels_(width, height), visible_(pixels_.bounds()), screen_(screen) {}
+    : pixels_(width, height),
+      visible_(pixels_.bounds()),
+      held_(pixels_.height()),
+      changed_(pixels_.width(), pixels_.height()),
+      screen_(screen) {}
 
 void Port::setVisibleRegion(const Region& region) {
     visible_ = region.intersected(bounds());
@@ -19,22 +30,47 @@ void Port::setGlobalOrigin(int left, int top) {
     globalTop_ = top;
 }
 
-void Port::frameRect(const Rect& rect) {
+void Port::settle() {
+    if (!held_.empty())
+        held_.apply(pixels_, changed_);
+}
+
+template <class Shape>
+void Port::draw(const Shape& shape) {
+    if (pen_.mode == TransferMode::Xor) {
+        // Held spans only cancel against spans of the same pattern; and a caller that never
+        // looks at its pixels must not make the layer grow for ever.
+        if (!held_.empty() && (held_.pattern() != pen_.pattern || held_.size() > kMaxHeldEdges)) {
+            settle();
+        }
+        held_.setPattern(pen_.pattern);
+        SpanTarget target(pixels_, visible_, held_);
+        shape(target);
+        return;
+    }
+    settle();
     SpanTarget target(pixels_, visible_, pen_, changed_);
-    scanFrame(Box::fromRect(rect), target);
+    shape(target);
+}
+
+void Port::frameRect(const Rect& rect) {
+    draw([&](SpanTarget& target) { scanFrame(Box::fromRect(rect), target); });
 }
 
 void Port::paintArc(const Rect& rect, int startAngle, int arcAngle) {
-    SpanTarget target(pixels_, visible_, pen_, changed_);
-    scanWedge(Box::fromRect(rect), startAngle, arcAngle, target);
+    draw([&](SpanTarget& target) {
+        ovals_.prepare(Box::fromRect(rect), target.reach());
+        scanWedge(ovals_, startAngle, arcAngle, target);
+    });
 }
 
 void Port::fillBox(const Box& box, Pixel colour) {
+    settle();
     const Box area = intersect(box, bounds());
     for (int y = area.top; y < area.bottom; ++y) {
         std::fill(pixels_.row(y) + area.left, pixels_.row(y) + area.right, colour);
     }
-    markChanged(area);
+    changed_.add(area);
 }
 
 void Port::markChanged(const Box& box) {
@@ -42,21 +78,20 @@ void Port::markChanged(const Box& box) {
 }
 
 void Port::flush(const Region& area) {
-    const Region wanted = area.intersected(visible_);
-    const Region sent = changed_.intersected(wanted);
-    changed_.subtract(wanted);
-    send(sent);
+    settle();
+    send(changed_.take(area.intersected(visible_)));
 }
 
 void Port::repaint(const Region& area) {
+    settle();
     const Region wanted = area.intersected(visible_);
-    changed_.subtract(wanted);
-    send(wanted);
+    changed_.take(wanted);
+    send(wanted.boxes());
 }
 
-void Port::send(const Region& area) {
+void Port::send(const std::vector<Box>& areas) {
     if (screen_ != nullptr)
-        screen_->present(pixels_, area.boxes());
+        screen_->present(pixels_, areas);
 }
 
 }  // namespace tb

@@ -1,12 +1,19 @@
 // A drawing surface: its own pixels, local coordinates, pen, visible region, and the screen its
 // flushes go to. Local (0, 0) is the buffer's top-left pixel.
+//
+// Exclusive-or drawing is held back (see XorLayer) and settled whenever the pixels are needed:
+// when they are read, flushed, or drawn on in another way. What reaches the screen is exactly
+// what drawing each shape at once would give.
 #pragma once
 
+#include "ChangedArea.h"
 #include "Geometry.h"
 #include "Pattern.h"
 #include "PixelBuffer.h"
 #include "Region.h"
 #include "Screen.h"
+#include "Shapes.h"
+#include "XorLayer.h"
 
 namespace tb {
 
@@ -16,7 +23,10 @@ class Port {
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
-    const PixelBuffer& pixels() const { return pixels_; }
+    const PixelBuffer& pixels() {
+        settle();
+        return pixels_;
+    }
     Box bounds() const { return pixels_.bounds(); }
 
     Pen& pen() { return pen_; }
@@ -40,22 +50,34 @@ class Port {
     // Plain fills and direct pixel access for the parts of the toolbox that draw controls and
     // text; whoever writes pixels reports the area with markChanged.
     void fillBox(const Box& box, Pixel colour);
-    PixelBuffer& pixelsForWriting() { return pixels_; }
+    PixelBuffer& pixelsForWriting() {
+        settle();
+        return pixels_;
+    }
     void markChanged(const Box& box);
 
     // Sends what changed since the last flush, within `area` (local coordinates), to the screen.
     void flush(const Region& area);
     // Sends all of `area`, changed or not (a window system asking for its contents again).
     void repaint(const Region& area);
-    const Region& changed() const { return changed_; }
+    // What changed since the last flush (coarsely: see ChangedArea).
+    Region changed() {
+        settle();
+        return changed_.region();
+    }
 
   private:
-    void send(const Region& area);
+    void settle();
+    template <class Shape>
+    void draw(const Shape& shape);
+    void send(const std::vector<Box>& areas);
 
     PixelBuffer pixels_;
     Pen pen_;
     Region visible_;
-    Region changed_;
+    XorLayer held_;
+    OvalSpans ovals_;  // the last rectangle's oval, shared by its wedges
+    ChangedArea changed_;
     Screen* screen_;
     int globalLeft_ = 0;
     int globalTop_ = 0;

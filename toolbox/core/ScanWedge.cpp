@@ -140,7 +140,46 @@ void emit(SpanTarget& target, i64 y, i64 lo, i64 hi) {
 
 }  // namespace
 
+void OvalSpans::prepare(const Box& rect, const Box& reach) {
+    if (ready_ && rect == rect_ && reach == reach_)
+        return;
+    ready_ = true;
+    rect_ = rect;
+    reach_ = reach;
+    rows_.clear();
+    if (rect.empty())
+        return;
+    const Oval oval(rect);
+    firstRow_ = std::max(rect.top, reach.top);
+    const int endRow = std::min(rect.bottom, reach.bottom);
+    for (int y = firstRow_; y < endRow; ++y) {
+        i64 first, last;
+        if (!oval.row(y, first, last)) {
+            rows_.push_back({1, 0});
+            continue;
+        }
+        rows_.push_back({static_cast<int>(std::max<i64>(first, reach.left)),
+                         static_cast<int>(std::min<i64>(last, reach.right - 1))});
+    }
+}
+
+bool OvalSpans::row(int y, int& first, int& last) const {
+    const int i = y - firstRow_;
+    if (i < 0 || i >= static_cast<int>(rows_.size()))
+        return false;
+    first = rows_[static_cast<std::size_t>(i)].first;
+    last = rows_[static_cast<std::size_t>(i)].second;
+    return first <= last;
+}
+
 void scanWedge(const Box& rect, int startAngle, int arcAngle, SpanTarget& target) {
+    OvalSpans oval;
+    oval.prepare(rect, target.reach());
+    scanWedge(oval, startAngle, arcAngle, target);
+}
+
+void scanWedge(const OvalSpans& spans, int startAngle, int arcAngle, SpanTarget& target) {
+    const Box& rect = spans.rect();
     if (rect.empty() || arcAngle == 0)
         return;
     const bool whole = arcAngle >= 360 || arcAngle <= -360;
@@ -153,16 +192,12 @@ void scanWedge(const Box& rect, int startAngle, int arcAngle, SpanTarget& target
     const HalfPlane end(oval, normalizedDegrees(startAngle + arcAngle));
     const bool narrow = arcAngle <= 180;  // begin minus end; wider arcs are begin plus not-end
 
-    const Box& reach = target.reach();
-    const i64 firstRow = std::max(rect.top, reach.top);
-    const i64 lastRow = std::min(rect.bottom, reach.bottom);  // exclusive
-    for (i64 y = firstRow; y < lastRow; ++y) {
-        i64 first, last;
-        if (!oval.row(y, first, last))
-            continue;
-        first = std::max<i64>(first, reach.left);
-        last = std::min<i64>(last, reach.right - 1);
-        if (first > last)
+    const Box& reach = spans.reach();
+    const int firstRow = std::max(rect.top, reach.top);
+    const int lastRow = std::min(rect.bottom, reach.bottom);  // exclusive
+    for (int y = firstRow; y < lastRow; ++y) {
+        int first, last;
+        if (!spans.row(y, first, last))
             continue;
         if (whole) {
             emit(target, y, first, last);

@@ -4,22 +4,19 @@
 
 namespace tb {
 
-SpanTarget::SpanTarget(PixelBuffer& pixels, const Region& clip, const Pen& pen, Region& changed)
-    : pixels_(pixels),
+SpanTarget::SpanTarget(PixelBuffer& pixels, const Region& clip, const Pen& pen,
+                       ChangedArea& changed)
+    : firstPixel_(pixels.row(0)),
+      stride_(pixels.width()),
       clip_(clip),
       reach_(intersect(clip.bounds(), pixels.bounds())),
-      pen_(pen),
-      changed_(changed) {
+      changed_(&changed) {
     for (int row = 0; row < 8; ++row)
         masks_[row] = rowMasks(pen.pattern.pat[row], pen.mode);
 }
 
-SpanTarget::~SpanTarget() {
-    if (touched_.empty())
-        return;
-    for (const Box& b : clip_.boxes())
-        changed_.add(intersect(touched_, b));
-}
+SpanTarget::SpanTarget(const PixelBuffer& pixels, const Region& clip, XorLayer& layer)
+    : clip_(clip), reach_(intersect(clip.bounds(), pixels.bounds())), masks_{}, layer_(&layer) {}
 
 void SpanTarget::span(int y, int x0, int x1) {
     if (y < reach_.top || y >= reach_.bottom)
@@ -28,8 +25,6 @@ void SpanTarget::span(int y, int x0, int x1) {
     x1 = std::min(x1, reach_.right);
     if (x0 >= x1)
         return;
-    Pixel* row = pixels_.row(y);
-    const RowMasks& masks = masks_[y & 7];
     for (const Box& b : clip_.boxes()) {
         if (y < b.top || y >= b.bottom)
             continue;
@@ -37,8 +32,13 @@ void SpanTarget::span(int y, int x0, int x1) {
         const int to = std::min(x1, b.right);
         if (from >= to)
             continue;
-        fillSpan(row + from, to - from, from, masks);
-        touched_ = unite(touched_, Box{from, y, to, y + 1});
+        if (layer_ != nullptr) {
+            layer_->hold(y, from, to);
+            continue;
+        }
+        fillSpan(firstPixel_ + static_cast<std::ptrdiff_t>(y) * stride_ + from, to - from, from,
+                 masks_[y & 7]);
+        changed_->addRun(y, from, to);
     }
 }
 

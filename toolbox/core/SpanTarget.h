@@ -1,23 +1,28 @@
 // Where shapes send their spans: clips each span to the visible region before any pixel is
-// touched, hands what is left to the span filler, and notes what changed.
+// touched, then either combines it with the pixels through the span filler, noting what
+// changed, or, for exclusive-or drawing, holds it in an XorLayer.
 #pragma once
 
+#include "ChangedArea.h"
 #include "Geometry.h"
 #include "Pattern.h"
 #include "PixelBuffer.h"
 #include "Region.h"
 #include "SpanFiller.h"
+#include "XorLayer.h"
 
 namespace tb {
 
 class SpanTarget {
   public:
-    // `clip` is in the buffer's coordinates. When the target is done, `changed` grows by the
-    // bounds of what it touched, within the clip.
-    SpanTarget(PixelBuffer& pixels, const Region& clip, const Pen& pen, Region& changed);
+    // Spans combine with `pixels` at once; `changed` notes where. `clip` is in the buffer's
+    // coordinates.
+    SpanTarget(PixelBuffer& pixels, const Region& clip, const Pen& pen, ChangedArea& changed);
+    // Spans go to `layer`, which combines them later with its pattern.
+    SpanTarget(const PixelBuffer& pixels, const Region& clip, XorLayer& layer);
     // The target keeps a reference to the clip, so it cannot be a temporary.
-    SpanTarget(PixelBuffer&, Region&&, const Pen&, Region&) = delete;
-    ~SpanTarget();
+    SpanTarget(PixelBuffer&, Region&&, const Pen&, ChangedArea&) = delete;
+    SpanTarget(const PixelBuffer&, Region&&, XorLayer&) = delete;
     SpanTarget(const SpanTarget&) = delete;
     SpanTarget& operator=(const SpanTarget&) = delete;
 
@@ -28,13 +33,13 @@ class SpanTarget {
     void span(int y, int x0, int x1);
 
   private:
-    PixelBuffer& pixels_;
+    Pixel* firstPixel_ = nullptr;
+    int stride_ = 0;
     const Region& clip_;
     Box reach_;
-    Pen pen_;
     RowMasks masks_[8];
-    Region& changed_;
-    Box touched_;
+    ChangedArea* changed_ = nullptr;
+    XorLayer* layer_ = nullptr;
 };
 
 }  // namespace tb
