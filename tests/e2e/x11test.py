@@ -51,6 +51,8 @@ class Image:
         return Image(width, height, b"".join(rows))
 
     def __eq__(self, other):
+        if not isinstance(other, Image):
+            return NotImplemented
         return (self.width, self.height, self.rgb) == (other.width, other.height, other.rgb)
 
     def differences(self, other, limit=5):
