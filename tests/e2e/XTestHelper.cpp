@@ -1,0 +1,73 @@
+// What the end-to-end tests need from the X server that xdotool does not do, since the test
+// server runs no window manager:
+//   x11-test-helper close WINDOW
+//       Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
+//   x11-test-helper cover LEFT TOP WIDTH HEIGHT MILLISECONDS
+//       Lays a black window over the area for a while and takes it away again, so the windows
+//       beneath must repaint what it hid.
+// Uses the display in DISPLAY; ends with status 0 on success, 1 with one line on failure.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+int fail(const char* message) {
+    std::fprintf(stderr, "x11-test-helper: %s\n", message);
+    return EXIT_FAILURE;
+}
+
+int closeWindow(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    if (XSendEvent(display, window, False, NoEventMask, &event) == 0) {
+        return fail("cannot send the close request");
+    }
+    XSync(display, False);
+    return EXIT_SUCCESS;
+}
+
+int cover(Display* display, int left, int top, int width, int height, int milliseconds) {
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, screen);
+    const Window window = XCreateWindow(display, RootWindow(display, screen), left, top, width,
+                                        height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, window);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    const bool closing = command == "close" && argc == 3;
+    const bool covering = command == "cover" && argc == 7;
+    if (!closing && !covering) {
+        return fail("usage: close WINDOW | cover LEFT TOP WIDTH HEIGHT MILLISECONDS");
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return fail("cannot open the display");
+    const int status = closing ? closeWindow(display, std::strtoul(argv[2], nullptr, 0))
+                               : cover(display, std::atoi(argv[2]), std::atoi(argv[3]),
+                                       std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    XCloseDisplay(display);
+    return status;
+}

@@ -1,0 +1,55 @@
+"""The window host's windows on a real X server: place, title, presented pixels, repair."""
+
+import time
+
+import hostprobe
+import x11test
+from hostprobe import FRAME, TITLE
+
+
+class WindowTests(hostprobe.ProbeTestCase):
+    def test_window_has_the_title_place_and_size_asked_for(self):
+        _, wid = self.open_probe()
+        self.assertEqual(self.server.window_title(wid), TITLE)
+        self.assertEqual(self.server.window_geometry(wid), FRAME)
+
+    def test_presented_pixels_appear_where_the_window_is(self):
+        self.open_probe()
+        expected = x11test.Image.of(FRAME[2], FRAME[3], hostprobe.position_colour)
+        self.assertImagesEqual(self.window_image(), expected, "window")
+
+    def test_window_repaints_what_another_window_hid(self):
+        left, top, width, height = FRAME
+        cases = [
+            ("part of the window", (left + 20, top + 30, 50, 40)),
+            ("all of it and more", (left - 10, top - 10, width + 20, height + 20)),
+        ]
+        probe, _ = self.open_probe()
+        expected = x11test.Image.of(width, height, hostprobe.position_colour)
+        for name, cover in cases:
+            with self.subTest(name):
+                self.server.cover(*cover)
+                self.assertImagesEqual(self.wait_for_window(expected), expected, name)
+
+    def test_window_repaints_during_a_drag(self):
+        left, top, width, height = FRAME
+        probe, _ = self.open_probe()
+        self.press_at(probe, left + 30, top + 30)
+        self.drag_to(probe, left + 150, top + 120)
+        during = self.window_image()
+        self.server.cover(left + 40, top + 40, 100, 60)
+        self.assertImagesEqual(self.wait_for_window(during), during, "window during the drag")
+
+    def wait_for_window(self, expected, tries=20):
+        """The window's image once it equals `expected`, or the last one seen: repair follows
+        the server's expose events, a little after the covering window has gone."""
+        for _ in range(tries):
+            image = self.window_image()
+            if image == expected:
+                break
+            time.sleep(0.05)
+        return image
+
+
+if __name__ == "__main__":
+    x11test.main()

@@ -1,0 +1,133 @@
+"""The real program on a private X server, driven as a user drives it.
+
+Settings (from CTest): ELASTRACK, the program; ELASTRACK_TITLE, its dialog's title;
+ELASTRACK_ITEM1 and ELASTRACK_DRAG_FROM, points "x,y" in window coordinates inside item 1 and
+inside the drag area. When E2E_ARTIFACTS is set, a screenshot of the dialog in the middle of a
+drag is left there as dialog-drag.png.
+"""
+
+import os
+import signal
+import time
+
+import hostprobe
+import x11test
+
+
+def point(name):
+    x, y = os.environ[name].split(",")
+    return int(x), int(y)
+
+
+class ProgramTestCase(x11test.TestCase):
+    def setUp(self):
+        super().setUp()
+        self.binary = os.environ["ELASTRACK"]
+        self.name = os.path.basename(self.binary)
+
+    def open_dialog(self):
+        """Starts the program; returns it and its window's id and frame once the dialog shows."""
+        program = self.start(self.binary)
+        wid = self.server.find_window(program.pid)
+        frame = self.server.window_geometry(wid)
+        # The dialog is drawn once it is on screen; give its first flush a moment to land.
+        time.sleep(0.2)
+        return program, wid, frame
+
+    def screen_point(self, frame, local):
+        return frame[0] + local[0], frame[1] + local[1]
+
+    def begin_drag(self, program, frame):
+        x, y = self.screen_point(frame, point("ELASTRACK_DRAG_FROM"))
+        self.server.xdotool("mousemove", x, y, "mousedown", 1)
+
+    def move_and_settle(self, frame, local):
+        """Moves the pointer to `local` and waits until the window stops changing."""
+        self.server.xdotool("mousemove", *self.screen_point(frame, local))
+        last = None
+        for _ in range(40):
+            image = self.server.screenshot().crop(*frame)
+            if image == last:
+                return image
+            last = image
+            time.sleep(0.05)
+        return last
+
+
+class DialogTests(ProgramTestCase):
+    def test_dialog_shows_its_title(self):
+        _, wid, _ = self.open_dialog()
+        self.assertEqual(self.server.window_title(wid), os.environ["ELASTRACK_TITLE"])
+
+    def test_band_follows_the_drag_inside_and_outside_and_is_erased_on_release(self):
+        program, _, frame = self.open_dialog()
+        width, height = frame[2], frame[3]
+        anchor = point("ELASTRACK_DRAG_FROM")
+        before = self.server.screenshot().crop(*frame)
+        self.begin_drag(program, frame)
+        corners = [(anchor[0] + 60, anchor[1] + 45), (width + 50, height + 30), (-30, -20)]
+        for i, corner in enumerate(corners):
+            with self.subTest(corner=corner):
+                shown = self.move_and_settle(frame, corner)
+                mask = hostprobe.band_mask(width, height, anchor, corner)
+                self.assertImagesEqual(shown, hostprobe.inverted(before, mask), f"band {corner}")
+                if i == 0 and os.environ.get("E2E_ARTIFACTS"):
+                    os.makedirs(os.environ["E2E_ARTIFACTS"], exist_ok=True)
+                    shown.save_png(os.path.join(os.environ["E2E_ARTIFACTS"], "dialog-drag.png"))
+        self.server.xdotool("mouseup", 1)
+        self.assertImagesEqual(self.move_and_settle(frame, anchor), before, "after the release")
+
+    def test_holding_still_in_a_drag_uses_almost_no_processor_time(self):
+        program, _, frame = self.open_dialog()
+        anchor = point("ELASTRACK_DRAG_FROM")
+        self.begin_drag(program, frame)
+        self.move_and_settle(frame, (anchor[0] + 40, anchor[1] + 30))
+        used = program.cpu_seconds()
+        started = time.monotonic()
+        time.sleep(1.0)
+        used = program.cpu_seconds() - used
+        self.assertLess(used, 0.05 * (time.monotonic() - started), f"{used:.3f} s of processor")
+        self.server.xdotool("mouseup", 1)
+
+
+class EndingTests(ProgramTestCase):
+    def test_the_ways_to_end_the_program_end_it_with_status_0(self):
+        cases = [
+            ("click item 1", lambda wid, frame: self.server.xdotool(
+                "mousemove", *self.screen_point(frame, point("ELASTRACK_ITEM1")), "click", 1)),
+            ("Return", lambda wid, frame: self.server.xdotool("key", "Return")),
+            ("close request", lambda wid, frame: self.server.close_window(wid)),
+        ]
+        for name, action in cases:
+            with self.subTest(name):
+                program, wid, frame = self.open_dialog()
+                action(wid, frame)
+                self.assertEqual(program.wait(5), 0)
+                self.assertEqual(program.error_lines(), [])
+
+    def test_losing_the_display_during_a_drag_ends_with_one_line(self):
+        program, _, frame = self.open_dialog()
+        self.begin_drag(program, frame)
+        self.move_and_settle(frame, (10, 10))
+        self.server.stop(signal.SIGKILL)
+        self.assertNotEqual(program.wait(5), 0)
+        self.assertOneErrorLine(program, f"{self.name}: lost the connection to the display")
+
+    def test_terminate_during_a_drag_ends_at_once_with_one_line(self):
+        program, _, frame = self.open_dialog()
+        self.begin_drag(program, frame)
+        self.move_and_settle(frame, (10, 10))
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(5), 128 + signal.SIGTERM)
+        self.assertOneErrorLine(program, f"{self.name}: terminated")
+        self.server.xdotool("mouseup", 1)
+
+    def test_no_display_gives_one_line_and_a_failure_status(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        program = self.start(self.binary, env=env)
+        self.assertNotEqual(program.wait(5), 0)
+        self.assertOneErrorLine(program, f"{self.name}: cannot open the display")
+
+
+if __name__ == "__main__":
+    x11test.main()
