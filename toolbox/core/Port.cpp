@@ -7,17 +7,10 @@
 
 namespace tb {
 
-namespace {
-
-// About two figures' worth of edges on a 4K window; settling costs no more than holding.
-constexpr std::size_t kMaxHeldEdges = std::size_t{1} << 20;
-
-}  // namespace
-
 Port::Port(int width, int height, Screen* screen)
     : pixels_(width, height),
       visible_(pixels_.bounds()),
-      held_(pixels_.height()),
+      held_(pixels_.width(), pixels_.height()),
       changed_(pixels_.width(), pixels_.height()),
       screen_(screen) {}
 
@@ -38,11 +31,9 @@ void Port::settle() {
 template <class Shape>
 void Port::draw(const Shape& shape) {
     if (pen_.mode == TransferMode::Xor) {
-        // Held spans only cancel against spans of the same pattern; and a caller that never
-        // looks at its pixels must not make the layer grow for ever.
-        if (!held_.empty() && (held_.pattern() != pen_.pattern || held_.size() > kMaxHeldEdges)) {
+        // Held spans only cancel against spans of the same pattern.
+        if (!held_.empty() && held_.pattern() != pen_.pattern)
             settle();
-        }
         held_.setPattern(pen_.pattern);
         SpanTarget target(pixels_, visible_, held_);
         shape(target);

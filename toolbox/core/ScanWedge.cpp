@@ -16,10 +16,6 @@ i64 floorDiv(i64 n, i64 d) {  // d > 0
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
-i64 ceilDiv(i64 n, i64 d) {
-    return -floorDiv(-n, d);
-}  // d > 0
-
 // Largest r with r * r <= n; n is a squared half-width in doubled units, below 2^32.
 i64 isqrt(std::uint64_t n) {
     auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
@@ -30,8 +26,8 @@ i64 isqrt(std::uint64_t n) {
     return static_cast<i64>(r);
 }
 
-// The inscribed ellipse in doubled units centred on the rectangle's centre: pixel (x, y) has its
-// centre at X = 2x + 1 - (left + right), Y = 2y + 1 - (top + bottom), and lies inside when
+// The inscribed ellipse in doubled units centred on the rectangle's centre: pixel (x, y) has
+// its centre at X = 2x + 1 - (left + right), Y = 2y + 1 - (top + bottom), and lies inside when
 // X^2 H^2 + Y^2 W^2 <= W^2 H^2 with W, H the rectangle's width and height.
 struct Oval {
     i64 sumX, sumY, w, h;
@@ -97,40 +93,71 @@ struct HalfPlane {
         i64 hi(i64 last) const { return opensRight ? last : cut; }
     };
 
-    Run onRow(i64 y, i64 first, i64 last) const {
-        const i64 a = cos * oval.h;  // the side test is 2a*x + e0 along the row
-        const i64 e0 = a * (1 - oval.sumX) + sin * oval.w * oval.doubledY(y);
-        bool opensRight;
-        i64 guess;
-        if (a > 0) {
-            opensRight = true;
-            guess = ceilDiv(-e0, 2 * a);
-        } else if (a < 0) {
-            opensRight = false;
-            guess = floorDiv(e0, -2 * a);
-        } else if (e0 != 0) {
-            return e0 > 0 ? Run{true, first} : Run{true, last + 1};
-        } else {
-            // The row is the line itself: the ray at theta decides which way it opens.
-            opensRight = sin > 0;
-            guess = floorDiv(oval.sumX - 1, 2) + (opensRight ? 1 : 0);
+    // Rows are visited top to bottom. Where the boundary line crosses a row is a fraction
+    // N / d of a column, kept as quotient and remainder so that the next row costs a few
+    // additions instead of a division; a remainder of 0 puts a pixel centre on the line, and
+    // only then is the exact test asked.
+    void startAt(i64 y) {
+        slope_ = cos * oval.h;  // along a row the side test is 2 * slope * x + e0
+        if (slope_ == 0)
+            return;
+        divisor_ = 2 * (slope_ > 0 ? slope_ : -slope_);
+        const i64 e0 = slope_ * (1 - oval.sumX) + sin * oval.w * oval.doubledY(y);
+        const i64 n = slope_ > 0 ? -e0 : e0;
+        const i64 step = (slope_ > 0 ? -2 : 2) * sin * oval.w;
+        quotient_ = floorDiv(n, divisor_);
+        remainder_ = n - quotient_ * divisor_;
+        quotientStep_ = floorDiv(step, divisor_);
+        remainderStep_ = step - quotientStep_ * divisor_;
+    }
+
+    void advance() {
+        if (slope_ == 0)
+            return;
+        quotient_ += quotientStep_;
+        remainder_ += remainderStep_;
+        if (remainder_ >= divisor_) {
+            remainder_ -= divisor_;
+            ++quotient_;
         }
-        // The estimate is off by at most a pixel (boundary ties); settle it with the exact test.
+    }
+
+    // The half along row y, the row last started at or advanced to.
+    Run onRow(i64 y, i64 first, i64 last) const {
+        if (slope_ > 0) {
+            const i64 cut = remainder_ != 0 || !contains(quotient_, y) ? quotient_ + 1 : quotient_;
+            return {true, std::clamp(cut, first, last + 1)};
+        }
+        if (slope_ < 0) {
+            const i64 cut = remainder_ != 0 || contains(quotient_, y) ? quotient_ : quotient_ - 1;
+            return {false, std::clamp(cut, first - 1, last)};
+        }
+        // A horizontal boundary: the row lies wholly on one side, or is the line itself.
+        const i64 side = sin * oval.w * oval.doubledY(y);
+        if (side != 0)
+            return side > 0 ? Run{true, first} : Run{true, last + 1};
+        const bool opensRight = sin > 0;
+        i64 cut = floorDiv(oval.sumX - 1, 2) + (opensRight ? 1 : 0);
+        // The ray at theta decides which way the row opens; the centre pixel settles ties.
         if (opensRight) {
-            i64 cut = std::clamp(guess, first, last + 1);
+            cut = std::clamp(cut, first, last + 1);
             while (cut > first && contains(cut - 1, y))
                 --cut;
             while (cut <= last && !contains(cut, y))
                 ++cut;
             return {true, cut};
         }
-        i64 cut = std::clamp(guess, first - 1, last);
+        cut = std::clamp(cut, first - 1, last);
         while (cut < last && contains(cut + 1, y))
             ++cut;
         while (cut >= first && !contains(cut, y))
             --cut;
         return {false, cut};
     }
+
+  private:
+    i64 slope_ = 0, divisor_ = 1;
+    i64 quotient_ = 0, remainder_ = 0, quotientStep_ = 0, remainderStep_ = 0;
 };
 
 void emit(SpanTarget& target, i64 y, i64 lo, i64 hi) {
@@ -188,14 +215,16 @@ void scanWedge(const OvalSpans& spans, int startAngle, int arcAngle, SpanTarget&
         arcAngle = -arcAngle;
     }
     const Oval oval(rect);
-    const HalfPlane begin(oval, normalizedDegrees(startAngle));
-    const HalfPlane end(oval, normalizedDegrees(startAngle + arcAngle));
+    HalfPlane begin(oval, normalizedDegrees(startAngle));
+    HalfPlane end(oval, normalizedDegrees(startAngle + arcAngle));
     const bool narrow = arcAngle <= 180;  // begin minus end; wider arcs are begin plus not-end
 
     const Box& reach = spans.reach();
     const int firstRow = std::max(rect.top, reach.top);
     const int lastRow = std::min(rect.bottom, reach.bottom);  // exclusive
-    for (int y = firstRow; y < lastRow; ++y) {
+    begin.startAt(firstRow);
+    end.startAt(firstRow);
+    for (int y = firstRow; y < lastRow; ++y, begin.advance(), end.advance()) {
         int first, last;
         if (!spans.row(y, first, last))
             continue;

@@ -2,12 +2,14 @@
 //
 // Drawing a figure to erase it and drawing its moved copy cover mostly the same pixels with the
 // same pattern, and two exclusive-ors of one pixel with one pattern cancel. So instead of
-// inverting pixels at once, the layer records, for each row, where spans begin and end. When the
-// pixels are needed it sorts each row's edges; a pixel lies under an odd number of spans exactly
-// between the 1st and 2nd edge, the 3rd and 4th, and so on, and only those pixels are inverted.
-// A drag step then costs what changes on screen, not the area of two figures.
+// inverting pixels at once, the layer flips one bit where each span begins and one where it
+// ends, in a bit row per pixel row. A pixel lies under an odd number of spans exactly where the
+// running parity of those bits is 1, and only those pixels are inverted when the layer is
+// applied. A drag step then costs what changes on screen, not the area of two figures, and the
+// layer never grows however much is drawn.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "ChangedArea.h"
@@ -18,23 +20,20 @@ namespace tb {
 
 class XorLayer {
   public:
-    explicit XorLayer(int height) : edges_(static_cast<std::size_t>(std::max(height, 0))) {}
+    XorLayer(int width, int height);
 
     bool empty() const { return rows_.empty(); }
-    // Held edges, over all rows; a port settles the layer before it grows without bound.
-    std::size_t size() const { return held_; }
     // The pattern the held spans were drawn with; spans with another pattern do not cancel them.
     const Pattern& pattern() const { return pattern_; }
     void setPattern(const Pattern& pattern) { pattern_ = pattern; }
 
     // Holds the span [x0, x1) of row y, which lies inside the buffer.
     void hold(int y, int x0, int x1) {
-        std::vector<int>& row = edges_[static_cast<std::size_t>(y)];
-        if (row.empty())
+        Row& row = rowState_[static_cast<std::size_t>(y)];
+        if (row.firstWord > row.lastWord)
             rows_.push_back(y);
-        row.push_back(x0);
-        row.push_back(x1);
-        held_ += 2;
+        flip(row, y, x0);
+        flip(row, y, x1);
     }
 
     // Inverts, under the pattern's 1 bits, every pixel covered an odd number of times, notes
@@ -42,10 +41,26 @@ class XorLayer {
     void apply(PixelBuffer& pixels, ChangedArea& changed);
 
   private:
+    struct Row {
+        int firstWord = 1, lastWord = 0;  // the words holding flipped bits; none when first > last
+    };
+
+    void flip(Row& row, int y, int x) {
+        const int word = x >> 6;
+        bits_[static_cast<std::size_t>(y) * wordsPerRow_ + word] ^= std::uint64_t{1} << (x & 63);
+        if (row.firstWord > row.lastWord) {
+            row.firstWord = row.lastWord = word;
+        } else {
+            row.firstWord = std::min(row.firstWord, word);
+            row.lastWord = std::max(row.lastWord, word);
+        }
+    }
+
     Pattern pattern_;
-    std::vector<std::vector<int>> edges_;  // per row, the edges of its held spans
-    std::vector<int> rows_;                // the rows holding spans
-    std::size_t held_ = 0;
+    int wordsPerRow_;                  // bits for columns 0..width: a span may end at width
+    std::vector<std::uint64_t> bits_;  // per row, where spans begin and end
+    std::vector<Row> rowState_;
+    std::vector<int> rows_;  // the rows holding spans
 };
 
 }  // namespace tb
