@@ -1,12 +1,16 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/HeadlessHost.h"
 #include "Context.h"
+#include "host/HeadlessHost.h"
 
 namespace tb {
 
 std::unique_ptr<Host> makeDefaultHost() {
+    const char* chosen = std::getenv("TOOLBOX_HOST");
+    if (chosen != nullptr && std::string_view(chosen) == "headless") {
+        return std::make_unique<HeadlessHost>();
+    }
     // Until the window host exists every run is headless.
     return std::make_unique<HeadlessHost>();
 }
