@@ -225,11 +225,13 @@ TemplateLookup find(std::string_view bytes, int id) {
     try {
         document = json::parse(bytes);
     } catch (const json::parse_error& e) {
-        // The library's message starts with its own tag; the rest says where and what.
+        // The library's message starts with its own tag and may end with the bytes it read
+        // last, which need not be text; what lies between says where and what.
         std::string what = e.what();
         const std::size_t tagEnd = what.find("] ");
         if (tagEnd != std::string::npos)
             what = what.substr(tagEnd + 2);
+        what = what.substr(0, what.find("; last read: "));
         throw Invalid("not valid JSON: " + what);
     }
     const json& top = objectWith(document, "the file", {"dialogs"});
