@@ -70,15 +70,20 @@ std::vector<std::string> wrapped(const Font& font, std::string_view text, int wi
     return lines;
 }
 
+// Item 1 is what keys and close requests answer with, so a dialog cannot do without it.
+DialogTemplate withItems(DialogTemplate dialogTemplate) {
+    if (dialogTemplate.items.empty())
+        throw std::invalid_argument("a dialog needs an item 1");
+    return dialogTemplate;
+}
+
 }  // namespace
 
 Dialog::Dialog(Host& host, DialogTemplate dialogTemplate, std::unique_ptr<Font> font)
     : host_(host),
-      template_(std::move(dialogTemplate)),
+      template_(withItems(std::move(dialogTemplate))),
       font_(std::move(font)),
       window_(host, WindowSpec{template_.title, Box::fromRect(template_.bounds)}) {
-    if (template_.items.empty())
-        throw std::invalid_argument("a dialog needs an item 1");
     draw();
     show();
 }
