@@ -40,8 +40,8 @@ class ObservedHost : public tb::HeadlessHost {
         tb::PixelBuffer shown;  // what the front window showed
     };
 
-    std::unique_ptr<tb::HostWindow> openWindow(const tb::WindowSpec& spec) override {
-        std::unique_ptr<tb::HostWindow> window = HeadlessHost::openWindow(spec);
+    std::unique_ptr<tb::HostWindow> openWindow(const tb::WindowSpec& request) override {
+        std::unique_ptr<tb::HostWindow> window = HeadlessHost::openWindow(request);
         ++windowsOpened;
         static_cast<tb::HeadlessWindow&>(*window).onPresent = [this](const tb::HeadlessWindow&) {
             note(false);

@@ -4,17 +4,17 @@
 
 namespace tb {
 
-std::unique_ptr<HostWindow> Window::opened(Host& host, const WindowSpec& spec) {
-    std::unique_ptr<HostWindow> window = host.openWindow(spec);
+std::unique_ptr<HostWindow> Window::opened(Host& host, const WindowSpec& request) {
+    std::unique_ptr<HostWindow> window = host.openWindow(request);
     if (!window)
         throw std::runtime_error("the host could not open a window");
     return window;
 }
 
-Window::Window(Host& host, const WindowSpec& spec)
-    : hostWindow_(opened(host, spec)),
-      port_(spec.frame.width(), spec.frame.height(), hostWindow_.get()) {
-    port_.setGlobalOrigin(spec.frame.left, spec.frame.top);
+Window::Window(Host& host, const WindowSpec& request)
+    : hostWindow_(opened(host, request)),
+      port_(request.frame.width(), request.frame.height(), hostWindow_.get()) {
+    port_.setGlobalOrigin(request.frame.left, request.frame.top);
 }
 
 GlobalPoint Window::toLocal(GlobalPoint global) const {

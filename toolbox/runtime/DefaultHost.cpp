@@ -7,6 +7,7 @@
 namespace tb {
 
 std::unique_ptr<Host> makeDefaultHost() {
+    // TOOLBOX_HOST=headless asks for the headless host whatever display there is.
     const char* chosen = std::getenv("TOOLBOX_HOST");
     if (chosen != nullptr && std::string_view(chosen) == "headless") {
         return std::make_unique<HeadlessHost>();
