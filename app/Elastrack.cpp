@@ -2,6 +2,27 @@
 // exclusive-or mode, so drawing a figure a second time erases it and no background is saved.
 #include "Elastrack.h"
 
+// Runs the modal loop until item 1 is hit; every other item starts one drag with the
+// dialog's port current for exactly that drag.
+void HandleDLOG(DialogPtr theDialog) {
+    short itemHit;
+    GrafPtr oldPort;
+    Point anchorPt;
+
+    do {
+        ModalDialog(nil, &itemHit);
+        if (itemHit != 1) {
+            GetPort(&oldPort);
+            SetPortWindowPort(GetDialogWindow(theDialog));
+            GetMouse(&anchorPt);
+            Elastrack(anchorPt);
+            SetPort(oldPort);
+        }
+    } while (itemHit != 1);
+
+    DisposeDialog(theDialog);
+}
+
 // Follows the mouse while the button is held, keeping the figure of the band from the anchor
 // to the mouse on screen; erases it when the button is released.
 void Elastrack(Point anchorPt) {

@@ -3,6 +3,7 @@
 
 #include "calls/Toolbox.h"
 
+void HandleDLOG(DialogPtr theDialog);
 void Elastrack(Point anchorPt);
 void DrawStuff(const Rect* theRect);
 void FanStuff(Rect* theRect);

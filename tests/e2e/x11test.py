@@ -21,8 +21,8 @@ import time
 import unittest
 import zlib
 
-SCREEN_WIDTH = 640
-SCREEN_HEIGHT = 480
+SCREEN_WIDTH = 1280
+SCREEN_HEIGHT = 1024
 CASE_SECONDS = 40
 WAIT_SECONDS = 10
 

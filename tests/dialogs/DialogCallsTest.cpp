@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "calls/Toolbox.h"
+#include "dialogs/Dialog.h"
+#include "host/HeadlessHost.h"
+#include "runtime/Context.h"
+
+namespace {
+
+using tb::GlobalPoint;
+using tb::Script;
+
+// Dialog 1 at (0, 0) and dialog 2 at (300, 0), each 200 by 100 with a Done button and a user
+// item at local (10..90, 10..50).
+const char* const kTemplates = R"({"dialogs":[
+  {"id":1,"title":"One","bounds":{"top":0,"left":0,"bottom":100,"right":200},"items":[
+    {"kind":"button","rect":{"top":70,"left":110,"bottom":94,"right":190},"enabled":true,"text":"Done"},
+    {"kind":"userItem","rect":{"top":10,"left":10,"bottom":50,"right":90},"enabled":true}]},
+  {"id":2,"title":"Two","bounds":{"top":0,"left":300,"bottom":100,"right":500},"items":[
+    {"kind":"button","rect":{"top":70,"left":110,"bottom":94,"right":190},"enabled":true,"text":"Done"},
+    {"kind":"userItem","rect":{"top":10,"left":10,"bottom":50,"right":90},"enabled":true}]}]})";
+
+class DialogCallsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        auto host = std::make_unique<tb::HeadlessHost>();
+        host_ = host.get();
+        context_ = std::make_unique<tb::Context>(std::move(host));
+        context_->resourceFile = std::filesystem::temp_directory_path() /
+                                 ("dialog_calls_" + std::to_string(::getpid()) + ".json");
+        std::ofstream(context_->resourceFile) << kTemplates;
+        tb::setContext(context_.get());
+    }
+    void TearDown() override {
+        tb::setContext(nullptr);
+        std::filesystem::remove(context_->resourceFile);
+    }
+
+    tb::LiveCounts live() const { return context_->live; }
+
+    tb::HeadlessHost* host_ = nullptr;
+    std::unique_ptr<tb::Context> context_;
+};
+
+TEST_F(DialogCallsTest, DialogLivesFromGetNewDialogToDisposeDialog) {
+    DialogPtr dialog = GetNewDialog(1, nil, reinterpret_cast<WindowPtr>(-1L));
+    ASSERT_NE(dialog, nil);
+    EXPECT_EQ(live(), (tb::LiveCounts{0, 1, 1}));
+    EXPECT_EQ(host_->windows().size(), 1u);
+    EXPECT_FALSE(context_->failed);
+
+    WindowPtr window = GetDialogWindow(dialog);
+    ASSERT_NE(window, nil);
+    SetPortWindowPort(window);
+    EXPECT_EQ(context_->currentPort, &window->port());
+
+    DisposeDialog(dialog);
+    EXPECT_EQ(live(), tb::LiveCounts{});
+    EXPECT_TRUE(host_->windows().empty());
+    EXPECT_EQ(context_->currentPort, nullptr) << "no port of a disposed dialog stays current";
+}
+
+TEST_F(DialogCallsTest, ModalDialogServesTheFrontMostDialog) {
+    DialogPtr back = GetNewDialog(1, nil, reinterpret_cast<WindowPtr>(-1L));
+    DialogPtr front = GetNewDialog(2, nil, reinterpret_cast<WindowPtr>(-1L));
+    ASSERT_NE(front, nil);
+    // A press in the dialog behind is not for the front one; one in the front one is.
+    host_->play(Script().press(GlobalPoint{30, 30}).press(GlobalPoint{330, 30}));
+    short itemHit = 0;
+    ModalDialog(nil, &itemHit);
+    EXPECT_EQ(itemHit, 2);
+    EXPECT_TRUE(host_->scriptDone());
+    DisposeDialog(front);
+    DisposeDialog(back);
+    EXPECT_EQ(live(), tb::LiveCounts{});
+}
+
+TEST_F(DialogCallsTest, NilAndStaleArgumentsChangeNothing) {
+    tb::Port other(1, 1);
+    context_->currentPort = &other;
+    EXPECT_EQ(GetDialogWindow(nil), nil);
+    SetPortWindowPort(nil);
+    DisposeDialog(nil);
+    short itemHit = 5;
+    ModalDialog(nil, &itemHit);
+    EXPECT_EQ(itemHit, 0) << "with no dialog open no item is hit";
+
+    DialogPtr dialog = GetNewDialog(1, nil, nil);
+    ASSERT_NE(dialog, nil);
+    host_->play(Script().key(tb::KeyCode::Return));
+    ModalDialog(nil, nullptr);
+    EXPECT_TRUE(host_->scriptDone());
+    DisposeDialog(dialog);
+    DisposeDialog(dialog);
+    EXPECT_EQ(live(), tb::LiveCounts{});
+    EXPECT_EQ(context_->currentPort, &other);
+}
+
+TEST_F(DialogCallsTest, MissingTemplateGivesNilSilently) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetNewDialog(1234, nil, nil), nil);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(context_->failed);
+    EXPECT_TRUE(host_->windows().empty());
+    EXPECT_EQ(live(), tb::LiveCounts{});
+}
+
+}  // namespace

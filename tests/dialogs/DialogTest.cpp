@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "dialogs/Dialog.h"
+#include "host/HeadlessHost.h"
+
+namespace {
+
+using tb::GlobalPoint;
+using tb::ItemKind;
+using tb::KeyCode;
+using tb::Script;
+
+// A 200 by 100 window at (50, 40) with one item of every kind and state.
+tb::DialogTemplate testTemplate() {
+    tb::DialogTemplate t;
+    t.id = 1;
+    t.title = "Test";
+    t.bounds = {40, 50, 140, 250};
+    t.items = {
+        {ItemKind::Button, {70, 110, 94, 190}, true, "OK"},        // 1, the default button
+        {ItemKind::StaticText, {5, 5, 25, 195}, false, "Prompt"},  // 2
+        {ItemKind::UserItem, {30, -20, 65, 95}, true, ""},         // 3, reaches past the left
+        {ItemKind::Button, {70, 10, 94, 90}, false, "Off"},        // 4
+        {ItemKind::UserItem, {30, 105, 65, 195}, false, ""},       // 5
+        {ItemKind::UserItem, {62, 5, 70, 95}, true, ""},           // 6, under the foot of 3
+    };
+    return t;
+}
+
+const tb::DialogTemplate kTemplate = testTemplate();
+
+// The centre of item `number` in global coordinates.
+GlobalPoint centre(int number) {
+    const tb::Rect& r = kTemplate.items[number - 1].rect;
+    return {kTemplate.bounds.left + (r.left + r.right) / 2,
+            kTemplate.bounds.top + (r.top + r.bottom) / 2};
+}
+
+// A local position in global coordinates.
+GlobalPoint global(int x, int y) {
+    return {kTemplate.bounds.left + x, kTemplate.bounds.top + y};
+}
+
+const GlobalPoint kNowhere = global(100, 50);  // inside the window, in no item
+
+class DialogTest : public testing::Test {
+  protected:
+    tb::Dialog& open(const Script& script = Script(), bool withFont = true) {
+        host_.play(script);
+        std::unique_ptr<tb::Font> font;
+        if (withFont)
+            font = tb::Font::findSans(tb::Dialog::kTextPixels).font;
+        dialog_ = std::make_unique<tb::Dialog>(host_, kTemplate, std::move(font));
+        return *dialog_;
+    }
+    const tb::HeadlessWindow& shown() const { return *host_.windows().back(); }
+    tb::Pixel shownAt(int x, int y) const { return shown().shown().at(x, y); }
+
+    tb::HeadlessHost host_;
+    std::unique_ptr<tb::Dialog> dialog_;
+};
+
+TEST_F(DialogTest, OpensItsWindowDrawnAndShown) {
+    tb::Dialog& dialog = open();
+    ASSERT_EQ(host_.windows().size(), 1u);
+    EXPECT_EQ(shown().title(), "Test");
+    EXPECT_EQ(shown().frame(), tb::Box::fromRect(kTemplate.bounds));
+    EXPECT_EQ(dialog.window().port().globalLeft(), 50);
+    EXPECT_EQ(dialog.window().port().globalTop(), 40);
+    EXPECT_EQ(shown().shown(), dialog.window().port().pixels()) << "everything drawn is shown";
+
+    EXPECT_EQ(shownAt(100, 50), tb::kWhite);
+    // The default button's outline is three pixels deep, a plain button's one.
+    EXPECT_EQ(shownAt(111, 82), tb::kBlack);
+    EXPECT_EQ(shownAt(112, 82), tb::kBlack);
+    EXPECT_EQ(shownAt(113, 82), tb::kWhite);
+    EXPECT_NE(shownAt(10, 82), tb::kWhite);
+    EXPECT_EQ(shownAt(11, 82), tb::kWhite);
+    // A user item has a light frame.
+    EXPECT_NE(shownAt(105, 40), tb::kWhite);
+    EXPECT_NE(shownAt(105, 40), tb::kBlack);
+}
+
+TEST_F(DialogTest, LabelsAreCentredInTheirButtons) {
+    tb::Dialog& dialog = open();
+    const tb::PixelBuffer& pixels = dialog.window().port().pixels();
+    tb::Box ink;
+    for (int y = 75; y < 89; ++y) {
+        for (int x = 117; x < 183; ++x) {
+            if (pixels.at(x, y) == tb::kBlack)
+                ink = tb::unite(ink, {x, y, x + 1, y + 1});
+        }
+    }
+    ASSERT_FALSE(ink.empty()) << "no label";
+    EXPECT_NEAR(ink.left + ink.right, 110 + 190, 4);
+    EXPECT_NEAR(ink.top + ink.bottom, 70 + 94, 4);
+}
+
+TEST_F(DialogTest, WithoutAFontItemsComeWithoutText) {
+    tb::Dialog& dialog = open(Script().key(KeyCode::Return), false);
+    const tb::PixelBuffer& pixels = dialog.window().port().pixels();
+    for (int y = 75; y < 89; ++y) {
+        for (int x = 117; x < 183; ++x)
+            ASSERT_EQ(pixels.at(x, y), tb::kWhite);
+    }
+    EXPECT_EQ(dialog.modal(std::chrono::milliseconds(0)), 1);
+}
+
+TEST_F(DialogTest, TemplateWithoutItemsIsRefused) {
+    tb::DialogTemplate empty = kTemplate;
+    empty.items.clear();
+    EXPECT_THROW(tb::Dialog(host_, empty, nullptr), std::invalid_argument);
+    EXPECT_TRUE(host_.windows().empty());
+}
+
+TEST_F(DialogTest, UserItemAnswersWhileTheButtonIsHeld) {
+    tb::Dialog& dialog = open(Script().press(centre(3)).release(centre(3)));
+    EXPECT_EQ(dialog.modal(std::chrono::milliseconds(0)), 3);
+    EXPECT_FALSE(host_.scriptDone()) << "the release is still to come";
+}
+
+struct ModalCase {
+    const char* name;
+    Script script;
+    int item;
+};
+
+class ModalTest : public DialogTest, public testing::WithParamInterface<ModalCase> {};
+
+TEST_P(ModalTest, AnswersWithTheItemHit) {
+    tb::Dialog& dialog = open(GetParam().script);
+    EXPECT_EQ(dialog.modal(std::chrono::milliseconds(0)), GetParam().item);
+}
+
+// Each case that ignores something ends with a press in item 6, which answers at once.
+INSTANTIATE_TEST_SUITE_P(
+    Input, ModalTest,
+    testing::Values(
+        ModalCase{"ButtonReleasedInside", Script().press(centre(1)).release(centre(1)), 1},
+        ModalCase{"ButtonLeftAndReentered",
+                  Script().press(centre(1)).move(kNowhere).move(centre(1)).release(centre(1)), 1},
+        ModalCase{"ButtonReleasedOutside",
+                  Script().press(centre(1)).move(kNowhere).release(kNowhere).press(centre(6)), 6},
+        ModalCase{"PressInNoItem", Script().press(kNowhere).release(kNowhere).press(centre(6)), 6},
+        ModalCase{"PressOnDisabledText",
+                  Script().press(centre(2)).release(centre(2)).press(centre(6)), 6},
+        ModalCase{"PressOnDisabledButton",
+                  Script().press(centre(4)).release(centre(4)).press(centre(6)), 6},
+        ModalCase{"PressOnDisabledUserItem", Script().press(centre(5)).press(centre(6)), 6},
+        ModalCase{"PressOutsideTheWindowOnAnItem", Script().press(global(-10, 40)).press(centre(6)),
+                  6},
+        ModalCase{"OverlapGoesToTheFirstItem", Script().press(global(50, 63)), 3},
+        ModalCase{"Return", Script().key(KeyCode::Return), 1},
+        ModalCase{"Enter", Script().key(KeyCode::Enter), 1},
+        ModalCase{"Escape", Script().key(KeyCode::Escape), 1},
+        ModalCase{"OtherKey", Script().key(KeyCode::Other).press(centre(6)), 6},
+        ModalCase{"CloseRequest", Script().close(), 1}),
+    [](const testing::TestParamInfo<ModalCase>& info) { return info.param.name; });
+
+struct HighlightCase {
+    const char* name;
+    Script script;
+    std::vector<bool> highlighted;  // at each present while the dialog is modal
+};
+
+class HighlightTest : public DialogTest, public testing::WithParamInterface<HighlightCase> {};
+
+TEST_P(HighlightTest, ShowsTheButtonPressedWhileItCounts) {
+    open(GetParam().script);
+    const tb::PixelBuffer before = shown().shown();
+    std::vector<bool> highlighted;
+    host_.windows().back()->onPresent = [&](const tb::HeadlessWindow& w) {
+        highlighted.push_back(w.shown().at(114, 82) == tb::kBlack);
+    };
+    dialog_->modal(std::chrono::milliseconds(0));
+    EXPECT_EQ(highlighted, GetParam().highlighted);
+    EXPECT_EQ(shown().shown(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Button, HighlightTest,
+    testing::Values(
+        HighlightCase{
+            "PressAndRelease", Script().press(centre(1)).release(centre(1)), {true, false}},
+        HighlightCase{"LeaveAndReturn",
+                      Script().press(centre(1)).move(kNowhere).move(centre(1)).release(centre(1)),
+                      {true, false, true, false}},
+        HighlightCase{"ReleaseOutside",
+                      Script().press(centre(1)).move(kNowhere).release(kNowhere).close(),
+                      {true, false}},
+        HighlightCase{"Return", Script().key(KeyCode::Return), {true, false}},
+        HighlightCase{"CloseRequest", Script().close(), {}}),
+    [](const testing::TestParamInfo<HighlightCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "resources/DialogTemplate.h"
+
+namespace {
+
+using tb::DialogTemplate;
+using tb::ItemKind;
+using tb::TemplateError;
+using tb::TemplateLookup;
+
+const std::string kButton =
+    R"({"kind":"button","rect":{"top":1,"left":2,"bottom":21,"right":62},"enabled":true,"text":"OK"})";
+
+// The fields of one dialog as JSON text; an empty field is left out.
+struct Fields {
+    std::string id = "7";
+    std::string title = R"("T")";
+    std::string bounds = R"({"top":10,"left":20,"bottom":110,"right":220})";
+    std::string items = "[" + kButton + "]";
+};
+
+std::string dialogObject(const Fields& f) {
+    std::string members;
+    const auto add = [&](const char* name, const std::string& value) {
+        if (value.empty())
+            return;
+        members += (members.empty() ? "\"" : ",\"") + std::string(name) + "\":" + value;
+    };
+    add("id", f.id);
+    add("title", f.title);
+    add("bounds", f.bounds);
+    add("items", f.items);
+    return "{" + members + "}";
+}
+
+std::string fileOf(std::initializer_list<Fields> dialogs) {
+    std::string list;
+    for (const Fields& f : dialogs)
+        list += (list.empty() ? "" : ",") + dialogObject(f);
+    return R"({"dialogs":[)" + list + "]}";
+}
+
+std::string withItem(const std::string& item) {
+    return fileOf({{.items = "[" + item + "]"}});
+}
+
+// A user item with `rest` after its kind.
+std::string userItem(const std::string& rest) {
+    return withItem(R"({"kind":"userItem",)" + rest + "}");
+}
+
+const std::string kUnitRect = R"("rect":{"top":0,"left":0,"bottom":9,"right":9})";
+
+std::string errorOf(const TemplateLookup& lookup) {
+    const auto* error = std::get_if<TemplateError>(&lookup);
+    return error != nullptr ? error->message : "";
+}
+
+TEST(DialogTemplateTest, ShippedTemplateHasDefaultButtonAndLargeDragArea) {
+    const TemplateLookup lookup = tb::loadDialogTemplate(SHIPPED_RESOURCES, 1234);
+    ASSERT_TRUE(std::holds_alternative<DialogTemplate>(lookup)) << errorOf(lookup);
+    const DialogTemplate& d = std::get<DialogTemplate>(lookup);
+    const tb::Box window = tb::Box::fromSize(tb::Box::fromRect(d.bounds).width(),
+                                             tb::Box::fromRect(d.bounds).height());
+    ASSERT_FALSE(d.items.empty());
+    EXPECT_EQ(d.items[0].kind, ItemKind::Button);
+    EXPECT_TRUE(d.items[0].enabled);
+    EXPECT_FALSE(d.items[0].text.empty());
+
+    long long largestDragArea = 0;
+    for (std::size_t i = 1; i < d.items.size(); ++i) {
+        const tb::Box box = tb::Box::fromRect(d.items[i].rect);
+        EXPECT_EQ(tb::intersect(box, window), box) << "item " << i + 1 << " leaves the window";
+        if (d.items[i].kind == ItemKind::UserItem && d.items[i].enabled) {
+            largestDragArea = std::max(largestDragArea, box.area());
+        }
+    }
+    EXPECT_GT(largestDragArea * 2, window.area()) << "the drag area should take most of the window";
+}
+
+TEST(DialogTemplateTest, ReadsEveryField) {
+    const std::string bytes = fileOf(
+        {{.items =
+              "[" + kButton +
+              R"(,{"kind":"staticText","rect":{"top":-5,"left":0,"bottom":0,"right":32767},"enabled":false,"text":"Hi \u00e9"})"
+              R"(,{"kind":"userItem","rect":{"top":30,"left":-32768,"bottom":90,"right":200},"enabled":true})"
+              "]"}});
+    const TemplateLookup lookup = tb::parseDialogTemplate(bytes, 7, "t.json");
+    ASSERT_TRUE(std::holds_alternative<DialogTemplate>(lookup)) << errorOf(lookup);
+
+    DialogTemplate expected;
+    expected.id = 7;
+    expected.title = "T";
+    expected.bounds = {10, 20, 110, 220};
+    expected.items = {{ItemKind::Button, {1, 2, 21, 62}, true, "OK"},
+                      {ItemKind::StaticText, {-5, 0, 0, 32767}, false, "Hi \xc3\xa9"},
+                      {ItemKind::UserItem, {30, -32768, 90, 200}, true, ""}};
+    EXPECT_EQ(std::get<DialogTemplate>(lookup), expected);
+}
+
+TEST(DialogTemplateTest, WellFormedFileWithoutTheIdFindsNothing) {
+    EXPECT_TRUE(std::holds_alternative<tb::TemplateNotFound>(
+        tb::parseDialogTemplate(fileOf({{}}), 1234, "t.json")));
+    EXPECT_TRUE(std::holds_alternative<tb::TemplateNotFound>(
+        tb::parseDialogTemplate(R"({"dialogs":[]})", 1234, "t.json")));
+}
+
+struct Malformed {
+    const char* name;
+    std::string bytes;
+    const char* says;  // a part of the message that tells what is wrong
+};
+
+class MalformedFileTest : public testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedFileTest, GivesOneLineNamingTheFileAndTheFault) {
+    const std::string message = errorOf(tb::parseDialogTemplate(GetParam().bytes, 7, "d.json"));
+    EXPECT_EQ(message.rfind("d.json: ", 0), 0u) << message;
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+const std::string kGood = fileOf({{}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MalformedFileTest,
+    testing::Values(
+        Malformed{"Empty", "", "the file is empty"},
+        Malformed{"BadSyntax", R"({"dialogs": [ {"id" 7} ]})",
+                  "not valid JSON: parse error at line 1"},
+        Malformed{"Truncated", kGood.substr(0, kGood.size() / 2), "unexpected end of input"},
+        Malformed{"NotText",
+                  std::string("\x7f"
+                              "ELF\x02\x01\x01\0\0",
+                              9),
+                  "not a text file"},
+        Malformed{"NotUtf8", fileOf({{.title = "\"T\xff\""}}), "not valid JSON"},
+        Malformed{"NotAnObject", "[1, 2]", "the file must be an object, not a list"},
+        Malformed{"MissingDialogs", "{}", "the file has no \"dialogs\""},
+        Malformed{"MissingField", fileOf({{.title = ""}}), "dialogs[0] has no \"title\""},
+        Malformed{"MistypedTitle", fileOf({{.title = "5"}}),
+                  "dialogs[0].title must be text, not a number"},
+        Malformed{"MistypedRect", userItem(R"("rect":[1,2,3,4],"enabled":true)"),
+                  "dialogs[0].items[0].rect must be an object, not a list"},
+        Malformed{"FractionalEdge",
+                  userItem(R"("rect":{"top":1.5,"left":0,"bottom":9,"right":9},"enabled":true)"),
+                  "items[0].rect.top must be a whole number, not a fraction"},
+        Malformed{"EdgeAbove16Bits",
+                  userItem(R"("rect":{"top":0,"left":0,"bottom":32768,"right":9},"enabled":true)"),
+                  "items[0].rect.bottom is 32768; it must lie in -32768..32767"},
+        Malformed{"EdgeBelow16Bits",
+                  userItem(R"("rect":{"top":-32769,"left":0,"bottom":9,"right":9},"enabled":true)"),
+                  "items[0].rect.top is -32769"},
+        Malformed{"HugeId", fileOf({{.id = "18446744073709551615"}}),
+                  "dialogs[0].id is 18446744073709551615"},
+        Malformed{"InvertedRect",
+                  userItem(R"("rect":{"top":9,"left":0,"bottom":1,"right":9},"enabled":true)"),
+                  "items[0].rect has its bottom above its top"},
+        Malformed{
+            "UnknownKind", withItem(R"({"kind":"slider",)" + kUnitRect + R"(,"enabled":true})"),
+            "items[0].kind is \"slider\"; it must be \"button\", \"staticText\" or \"userItem\""},
+        Malformed{"UnknownField", userItem(kUnitRect + R"(,"enabled":true,"colour":1)"),
+                  "items[0] has an unknown field \"colour\""},
+        Malformed{"EnabledNotBoolean", userItem(kUnitRect + R"(,"enabled":"yes")"),
+                  "items[0].enabled must be true or false, not text"},
+        Malformed{"ButtonWithoutText",
+                  withItem(R"({"kind":"button",)" + kUnitRect + R"(,"enabled":true})"),
+                  "items[0] has no \"text\""},
+        Malformed{"UserItemWithText", userItem(kUnitRect + R"(,"enabled":true,"text":"x")"),
+                  "items[0] is a user item and has no text"},
+        Malformed{"TextTooLong", fileOf({{.title = "\"" + std::string(300, 'x') + "\""}}),
+                  "dialogs[0].title is 300 bytes long; at most 255 fit"},
+        Malformed{"NoItems", fileOf({{.items = "[]"}}), "dialogs[0].items is empty"},
+        Malformed{"EmptyWindow", fileOf({{.bounds = R"({"top":0,"left":0,"bottom":0,"right":9})"}}),
+                  "dialogs[0].bounds is 9 by 0"},
+        Malformed{"WindowTooLarge",
+                  fileOf({{.bounds = R"({"top":0,"left":0,"bottom":9,"right":30000})"}}),
+                  "a window is 1 to 4096 pixels on each side"},
+        Malformed{"DuplicateId", fileOf({{}, {}}), "dialogs[1].id 7 is used twice"},
+        Malformed{"TooDeep", std::string(100, '[') + std::string(100, ']'),
+                  "nested more than 32 levels"}),
+    [](const testing::TestParamInfo<Malformed>& info) { return info.param.name; });
+
+// Files that cannot be read at all.
+class UnreadableFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("resources_tests_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(UnreadableFileTest, MissingFileOrFolderSaysWhy) {
+    EXPECT_EQ(errorOf(tb::loadDialogTemplate(folder_ / "none.json", 1)),
+              (folder_ / "none.json").string() + ": cannot be read: No such file or directory");
+    EXPECT_EQ(errorOf(tb::loadDialogTemplate(folder_, 1)),
+              folder_.string() + ": cannot be read: it is a directory");
+}
+
+TEST_F(UnreadableFileTest, FileWithoutReadPermissionSaysWhy) {
+    const std::filesystem::path file = folder_ / "locked.json";
+    std::ofstream(file) << kGood;
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    if (std::ifstream(file))
+        GTEST_SKIP() << "this user reads files whatever their permissions";
+    EXPECT_EQ(errorOf(tb::loadDialogTemplate(file, 7)),
+              file.string() + ": cannot be read: Permission denied");
+}
+
+TEST_F(UnreadableFileTest, OversizedFileIsRefused) {
+    const std::filesystem::path file = folder_ / "big.json";
+    std::ofstream(file) << std::string(tb::kMaxResourceFileBytes + 1, ' ');
+    EXPECT_NE(errorOf(tb::loadDialogTemplate(file, 7)).find("is larger than 1024 KiB"),
+              std::string::npos);
+}
+
+// Damaged copies of a good file, a byte changed, dropped or repeated at a time: each gives a
+// template, nothing, or one line, and never anything worse.
+TEST(DialogTemplateTest, DamagedFilesNeverGiveMoreThanOneLine) {
+    const std::string good = fileOf({{.items = "[" + kButton + "," + R"({"kind":"userItem",)" +
+                                               kUnitRect + R"(,"enabled":true}])"}});
+    std::mt19937 random(1234);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = good;
+        for (int change = 0; change < 1 + round % 4; ++change) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 3) {
+                case 0:
+                    bytes[at] = static_cast<char>(random() % 256);
+                    break;
+                case 1:
+                    bytes.erase(at, 1);
+                    break;
+                default:
+                    bytes.insert(at, 1, bytes[at]);
+                    break;
+            }
+        }
+        const TemplateLookup lookup = tb::parseDialogTemplate(bytes, 7, "d.json");
+        if (const auto* error = std::get_if<TemplateError>(&lookup)) {
+            ASSERT_EQ(error->message.rfind("d.json: ", 0), 0u) << error->message;
+            ASSERT_EQ(error->message.find('\n'), std::string::npos) << error->message;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <errno.h>
+
+#include "Toolbox.h"
+#include "dialogs/Dialog.h"
+#include "host/HeadlessHost.h"
+#include "resources/DialogTemplate.h"
+#include "runtime/Context.h"
+#include "runtime/ResourceFile.h"
+#include "text/Font.h"
+
+using tb::context;
+
+namespace {
+
+// How long a key press shows the default button pressed. Nobody looks at the headless host,
+// so it gets no pause.
+std::chrono::milliseconds keyFlashFor(tb::Host& host) {
+    if (dynamic_cast<tb::HeadlessHost*>(&host) != nullptr)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(100);
+}
+
+// One line on standard error, under the program's name.
+void tell(const std::string& message) {
+    const std::string line = message.empty() ? "out of memory" : message;
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+}
+
+// The template, or nothing after saying why where the user should be told.
+std::optional<tb::DialogTemplate> templateFor(tb::Context& c, short dialogID) {
+    const tb::ResourceFileLookup file = tb::findResourceFile(c);
+    if (file.file.empty()) {
+        tell(file.error);
+        return std::nullopt;
+    }
+    tb::TemplateLookup lookup = tb::loadDialogTemplate(file.file, dialogID);
+    if (auto* error = std::get_if<tb::TemplateError>(&lookup)) {
+        tell(error->message);
+        return std::nullopt;
+    }
+    // A missing template is no fault of the file's: the caller sees nil and nothing is said.
+    if (std::holds_alternative<tb::TemplateNotFound>(lookup))
+        return std::nullopt;
+    return std::get<tb::DialogTemplate>(std::move(lookup));
+}
+
+}  // namespace
+
+// Dialogs are always made in front of all windows, in storage of their own, so `dStorage` and
+// `behind` change nothing.
+DialogPtr GetNewDialog(short dialogID, void* /*dStorage*/, WindowPtr /*behind*/) {
+    tb::Context& c = context();
+    try {
+        std::optional<tb::DialogTemplate> dialogTemplate = templateFor(c, dialogID);
+        if (!dialogTemplate) {
+            c.failed = true;
+            return nil;
+        }
+        tb::FontLookup font = tb::Font::findSans(tb::Dialog::kTextPixels);
+        if (!font.font)
+            tell(font.error + "; dialog text is left out");
+        auto dialog = std::make_unique<tb::Dialog>(c.host(), *std::move(dialogTemplate),
+                                                   std::move(font.font));
+        c.dialogs.push_back(dialog.get());
+        ++c.live.dialogs;
+        ++c.live.windows;
+        return dialog.release();
+    } catch (const std::exception& e) {
+        tell(std::string("the dialog could not be made: ") + e.what());
+        c.failed = true;
+        return nil;
+    }
+}
+
+void ModalDialog(ModalFilterUPP /*filterProc*/, short* itemHit) {
+    tb::Context& c = context();
+    // With no dialog there is nothing to wait for: no item was hit.
+    const short hit =
+        c.dialogs.empty() ? 0 : static_cast<short>(c.dialogs.back()->modal(keyFlashFor(c.host())));
+    if (itemHit != nullptr)
+        *itemHit = hit;
+}
+
+WindowPtr GetDialogWindow(DialogPtr theDialog) {
+    return theDialog != nullptr ? &theDialog->window() : nil;
+}
+
+void DisposeDialog(DialogPtr theDialog) {
+    tb::Context& c = context();
+    const auto open = std::find(c.dialogs.begin(), c.dialogs.end(), theDialog);
+    // Only dialogs this context made and has not disposed of yet are freed.
+    if (theDialog == nullptr || open == c.dialogs.end())
+        return;
+    c.dialogs.erase(open);
+    if (c.currentPort == &theDialog->window().port())
+        c.currentPort = nullptr;
+    --c.live.dialogs;
+    --c.live.windows;
+    delete theDialog;
+}
+
+void SetPortWindowPort(WindowPtr window) {
+    if (window != nullptr)
+        context().currentPort = &window->port();
+}

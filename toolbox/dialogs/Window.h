@@ -1,0 +1,34 @@
+// A window on the host with the port that draws into it. The port's local (0, 0) is the
+// window's content corner, and its flushes go to the host window.
+#pragma once
+
+#include <memory>
+
+#include "core/Port.h"
+#include "host/Host.h"
+
+namespace tb {
+
+class Window {
+  public:
+    // Opens the host window in front of all others; throws when the host cannot open one.
+    Window(Host& host, const WindowSpec& request);
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    Port& port() { return port_; }
+    const Port& port() const { return port_; }
+    HostWindow& hostWindow() { return *hostWindow_; }
+    const HostWindow& hostWindow() const { return *hostWindow_; }
+
+    // A global position in the port's local coordinates.
+    GlobalPoint toLocal(GlobalPoint global) const;
+
+  private:
+    static std::unique_ptr<HostWindow> opened(Host& host, const WindowSpec& request);
+
+    std::unique_ptr<HostWindow> hostWindow_;
+    Port port_;
+};
+
+}  // namespace tb

@@ -1,0 +1,312 @@
+#include "DialogTemplate.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace tb {
+
+namespace {
+
+using nlohmann::json;
+
+// What is wrong with the file, without the file's name.
+class Invalid : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+constexpr int kMaxNesting = 32;
+
+std::string position(std::string_view bytes, std::size_t offset) {
+    int line = 1;
+    int column = 1;
+    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Rejects control bytes, which no text file holds, and nesting deep enough to be no template at
+// all, before the JSON parser sees them. The parser itself rejects malformed UTF-8.
+void checkText(std::string_view bytes) {
+    if (bytes.empty())
+        throw Invalid("the file is empty");
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+            throw Invalid("not a text file: it holds control byte " + std::to_string(c) + " at " +
+                          position(bytes, i));
+        }
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxNesting) {
+                throw Invalid("nested more than " + std::to_string(kMaxNesting) +
+                              " levels deep at " + position(bytes, i));
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+}
+
+// A value as a message shows it: short, on one line.
+std::string shown(const json& value) {
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
+    return text;
+}
+
+std::string kindOf(const json& value) {
+    switch (value.type()) {
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::string:
+            return "text";
+        case json::value_t::boolean:
+            return "true or false";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::number_float:
+            return "a fraction";
+        default:
+            return "a number";
+    }
+}
+
+void expect(bool ok, const json& value, const std::string& path, const char* wanted) {
+    if (!ok)
+        throw Invalid(path + " must be " + wanted + ", not " + kindOf(value));
+}
+
+// An object with exactly the fields `names`, some of which may be left out.
+const json& objectWith(const json& value, const std::string& path,
+                       std::initializer_list<const char*> names) {
+    expect(value.is_object(), value, path, "an object");
+    for (const auto& [key, member] : value.items()) {
+        bool known = false;
+        for (const char* name : names)
+            known = known || key == name;
+        if (!known)
+            throw Invalid(path + " has an unknown field " + shown(json(key)));
+    }
+    return value;
+}
+
+const json& field(const json& object, const std::string& path, const char* name) {
+    const auto found = object.find(name);
+    if (found == object.end())
+        throw Invalid(path + " has no \"" + name + "\"");
+    return *found;
+}
+
+std::int16_t shortNumber(const json& value, const std::string& path) {
+    expect(value.is_number_integer(), value, path, "a whole number");
+    constexpr long long low = std::numeric_limits<std::int16_t>::min();
+    constexpr long long high = std::numeric_limits<std::int16_t>::max();
+    const bool inRange = value.is_number_unsigned() ? value.get<std::uint64_t>() <= high
+                                                    : value.get<std::int64_t>() >= low &&
+                                                          value.get<std::int64_t>() <= high;
+    if (!inRange) {
+        throw Invalid(path + " is " + shown(value) + "; it must lie in -32768..32767");
+    }
+    return static_cast<std::int16_t>(value.get<std::int64_t>());
+}
+
+Rect rectangle(const json& value, const std::string& path) {
+    const json& object = objectWith(value, path, {"top", "left", "bottom", "right"});
+    Rect r;
+    r.top = shortNumber(field(object, path, "top"), path + ".top");
+    r.left = shortNumber(field(object, path, "left"), path + ".left");
+    r.bottom = shortNumber(field(object, path, "bottom"), path + ".bottom");
+    r.right = shortNumber(field(object, path, "right"), path + ".right");
+    if (r.bottom < r.top)
+        throw Invalid(path + " has its bottom above its top");
+    if (r.right < r.left)
+        throw Invalid(path + " has its right edge left of its left edge");
+    return r;
+}
+
+std::string text(const json& value, const std::string& path) {
+    expect(value.is_string(), value, path, "text");
+    std::string s = value.get<std::string>();
+    if (s.size() > kMaxTextBytes) {
+        throw Invalid(path + " is " + std::to_string(s.size()) + " bytes long; at most " +
+                      std::to_string(kMaxTextBytes) + " fit");
+    }
+    return s;
+}
+
+DialogItem item(const json& value, const std::string& path) {
+    const json& object = objectWith(value, path, {"kind", "rect", "enabled", "text"});
+    DialogItem it;
+    const json& kind = field(object, path, "kind");
+    expect(kind.is_string(), kind, path + ".kind", "text");
+    if (kind == "button") {
+        it.kind = ItemKind::Button;
+    } else if (kind == "staticText") {
+        it.kind = ItemKind::StaticText;
+    } else if (kind == "userItem") {
+        it.kind = ItemKind::UserItem;
+    } else {
+        throw Invalid(path + ".kind is " + shown(kind) +
+                      "; it must be \"button\", \"staticText\" or \"userItem\"");
+    }
+    it.rect = rectangle(field(object, path, "rect"), path + ".rect");
+    const json& enabled = field(object, path, "enabled");
+    expect(enabled.is_boolean(), enabled, path + ".enabled", "true or false");
+    it.enabled = enabled.get<bool>();
+    if (it.kind == ItemKind::UserItem) {
+        if (object.contains("text"))
+            throw Invalid(path + " is a user item and has no text");
+    } else {
+        it.text = text(field(object, path, "text"), path + ".text");
+    }
+    return it;
+}
+
+DialogTemplate dialog(const json& value, const std::string& path) {
+    const json& object = objectWith(value, path, {"id", "title", "bounds", "items"});
+    DialogTemplate d;
+    d.id = shortNumber(field(object, path, "id"), path + ".id");
+    d.title = text(field(object, path, "title"), path + ".title");
+    d.bounds = rectangle(field(object, path, "bounds"), path + ".bounds");
+    const Box window = Box::fromRect(d.bounds);
+    if (window.empty() || window.width() > kMaxWindowSide || window.height() > kMaxWindowSide) {
+        throw Invalid(path + ".bounds is " + std::to_string(window.width()) + " by " +
+                      std::to_string(window.height()) + "; a window is 1 to " +
+                      std::to_string(kMaxWindowSide) + " pixels on each side");
+    }
+    const json& items = field(object, path, "items");
+    expect(items.is_array(), items, path + ".items", "a list");
+    if (items.empty())
+        throw Invalid(path + ".items is empty; item 1 closes the dialog");
+    if (items.size() > kMaxItems) {
+        throw Invalid(path + ".items has " + std::to_string(items.size()) + " items; at most " +
+                      std::to_string(kMaxItems) + " fit");
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        d.items.push_back(item(items[i], path + ".items[" + std::to_string(i) + "]"));
+    }
+    return d;
+}
+
+TemplateLookup find(std::string_view bytes, int id) {
+    checkText(bytes);
+    json document;
+    try {
+        document = json::parse(bytes);
+    } catch (const json::parse_error& e) {
+        // The library's message starts with its own tag and may end with the bytes it read
+        // last, which need not be text; what lies between says where and what.
+        std::string what = e.what();
+        const std::size_t tagEnd = what.find("] ");
+        if (tagEnd != std::string::npos)
+            what = what.substr(tagEnd + 2);
+        what = what.substr(0, what.find("; last read: "));
+        throw Invalid("not valid JSON: " + what);
+    }
+    const json& top = objectWith(document, "the file", {"dialogs"});
+    const json& dialogs = field(top, "the file", "dialogs");
+    expect(dialogs.is_array(), dialogs, "dialogs", "a list");
+
+    std::optional<DialogTemplate> wanted;
+    std::set<int> ids;
+    for (std::size_t i = 0; i < dialogs.size(); ++i) {
+        const std::string path = "dialogs[" + std::to_string(i) + "]";
+        DialogTemplate d = dialog(dialogs[i], path);
+        if (!ids.insert(d.id).second) {
+            throw Invalid(path + ".id " + std::to_string(d.id) + " is used twice");
+        }
+        if (d.id == id)
+            wanted = std::move(d);
+    }
+    if (wanted)
+        return *std::move(wanted);
+    return TemplateNotFound{};
+}
+
+std::string withFile(std::string_view fileName, const std::string& problem) {
+    return std::string(fileName) + ": " + problem;
+}
+
+}  // namespace
+
+TemplateLookup parseDialogTemplate(std::string_view bytes, int id,
+                                   std::string_view fileName) noexcept {
+    try {
+        try {
+            return find(bytes, id);
+        } catch (const Invalid& e) {
+            return TemplateError{withFile(fileName, e.what())};
+        } catch (const std::bad_alloc&) {
+            return TemplateError{withFile(fileName, "out of memory while reading templates")};
+        } catch (const std::exception& e) {
+            return TemplateError{withFile(fileName, std::string("cannot be read: ") + e.what())};
+        }
+    } catch (...) {
+        // Even the message could not be built: memory has run out. An empty message says so.
+        return TemplateError{};
+    }
+}
+
+TemplateLookup loadDialogTemplate(const std::filesystem::path& file, int id) noexcept {
+    try {
+        const std::string name = file.string();
+        std::error_code error;
+        if (std::filesystem::is_directory(file, error)) {
+            return TemplateError{withFile(name, "cannot be read: it is a directory")};
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            return TemplateError{
+                withFile(name, std::string("cannot be read: ") + std::strerror(errno))};
+        }
+        std::string bytes;
+        char chunk[8192];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+            bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+            if (bytes.size() > kMaxResourceFileBytes) {
+                return TemplateError{withFile(
+                    name, "is larger than " + std::to_string(kMaxResourceFileBytes / 1024) +
+                              " KiB; resource files are small")};
+            }
+        }
+        if (in.bad()) {
+            return TemplateError{withFile(name, "cannot be read: input error")};
+        }
+        return parseDialogTemplate(bytes, id, name);
+    } catch (...) {
+        return TemplateError{};
+    }
+}
+
+}  // namespace tb

@@ -1,0 +1,29 @@
+// Where the application's dialog templates are: the file a context names, else the file the
+// environment variable TOOLBOX_RESOURCES names, else the one that comes with the program,
+// found from the program's own location so that it does not matter where it is started from.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tb {
+
+class Context;
+
+// A file, or why there is none (one line).
+struct ResourceFileLookup {
+    std::filesystem::path file;
+    std::string error;
+};
+
+// `configured` and `environment` win when not empty; otherwise the first existing file of:
+// `dialogs.json` beside `executable` (a build tree), then the installed copy, in the data
+// folder that the install puts beside the program's folder.
+ResourceFileLookup findResourceFile(const std::filesystem::path& configured,
+                                    const char* environment,
+                                    const std::filesystem::path& executable);
+
+// The same for the running program and `c`.
+ResourceFileLookup findResourceFile(const Context& c);
+
+}  // namespace tb
