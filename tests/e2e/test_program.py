@@ -65,7 +65,7 @@ class DialogTests(ProgramTestCase):
         anchor = point("ELASTRACK_DRAG_FROM")
         before = self.server.screenshot().crop(*frame)
         self.begin_drag(program, frame)
-        corners = [(anchor[0] + 60, anchor[1] + 45), (width + 50, height + 30), (-30, -20)]
+        corners = [(anchor[0] + 260, anchor[1] + 170), (width + 50, height + 30), (-30, -20)]
         for i, corner in enumerate(corners):
             with self.subTest(corner=corner):
                 shown = self.move_and_settle(frame, corner)
