@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Elastrack.h"
 #include "core/Port.h"
@@ -117,6 +119,19 @@ void BM_Flush(benchmark::State& state, bool whole) {
         static_cast<double>(changed.area()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The machine's memory bandwidth, the bound for anything that moves pixels: a copy of 64 MiB,
+// reported as bytes read and written per second.
+void BM_MemoryCopy(benchmark::State& state) {
+    const std::size_t bytes = std::size_t{64} << 20;
+    std::vector<std::uint32_t> from(bytes / 4, 0x00123456), to(bytes / 4);
+    for (auto _ : state) {
+        std::copy(from.begin(), from.end(), to.begin());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(2 * bytes) * state.iterations());
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Args({640, 480})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
 }
@@ -131,5 +146,7 @@ BENCHMARK_CAPTURE(BM_DragStep, small, Band::Small)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_DragStep, far, Band::Far)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Flush, small, false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Flush, window, true)->Apply(sizes);
+
+BENCHMARK(BM_MemoryCopy)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
