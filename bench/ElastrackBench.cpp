@@ -38,8 +38,8 @@ class PathHost : public tb::Host {
         pointer_ = {origin.x + a.h, origin.y + a.v};
     }
 
-    std::unique_ptr<tb::HostWindow> openWindow(const tb::WindowSpec& spec) override {
-        return inner_->openWindow(spec);
+    std::unique_ptr<tb::HostWindow> openWindow(const tb::WindowRequest& request) override {
+        return inner_->openWindow(request);
     }
     void showArrowCursor() override { inner_->showArrowCursor(); }
     bool buttonDown() override {

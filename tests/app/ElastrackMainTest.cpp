@@ -40,7 +40,7 @@ class ObservedHost : public tb::HeadlessHost {
         tb::PixelBuffer shown;  // what the front window showed
     };
 
-    std::unique_ptr<tb::HostWindow> openWindow(const tb::WindowSpec& request) override {
+    std::unique_ptr<tb::HostWindow> openWindow(const tb::WindowRequest& request) override {
         std::unique_ptr<tb::HostWindow> window = HeadlessHost::openWindow(request);
         ++windowsOpened;
         static_cast<tb::HeadlessWindow&>(*window).onPresent = [this](const tb::HeadlessWindow&) {

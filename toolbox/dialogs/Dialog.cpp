@@ -83,7 +83,7 @@ Dialog::Dialog(Host& host, DialogTemplate dialogTemplate, std::unique_ptr<Font> 
     : host_(host),
       template_(withItems(std::move(dialogTemplate))),
       font_(std::move(font)),
-      window_(host, WindowSpec{template_.title, Box::fromRect(template_.bounds)}) {
+      window_(host, WindowRequest{template_.title, Box::fromRect(template_.bounds)}) {
     draw();
     show();
 }

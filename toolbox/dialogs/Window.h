@@ -12,7 +12,7 @@ namespace tb {
 class Window {
   public:
     // Opens the host window in front of all others; throws when the host cannot open one.
-    Window(Host& host, const WindowSpec& request);
+    Window(Host& host, const WindowRequest& request);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -25,7 +25,7 @@ class Window {
     GlobalPoint toLocal(GlobalPoint global) const;
 
   private:
-    static std::unique_ptr<HostWindow> opened(Host& host, const WindowSpec& request);
+    static std::unique_ptr<HostWindow> opened(Host& host, const WindowRequest& request);
 
     std::unique_ptr<HostWindow> hostWindow_;
     Port port_;

@@ -51,8 +51,10 @@ Script& Script::close() {
     return *this;
 }
 
-HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowSpec& spec)
-    : host_(host), spec_(spec), shown_(spec.frame.width(), spec.frame.height(), kBlack) {
+HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowRequest& request)
+    : host_(host),
+      request_(request),
+      shown_(request.frame.width(), request.frame.height(), kBlack) {
     host_.windows_.push_back(this);
 }
 
@@ -72,8 +74,8 @@ void HeadlessHost::play(const Script& script) {
     steps_.insert(steps_.end(), script.steps().begin(), script.steps().end());
 }
 
-std::unique_ptr<HostWindow> HeadlessHost::openWindow(const WindowSpec& spec) {
-    return std::make_unique<HeadlessWindow>(*this, spec);
+std::unique_ptr<HostWindow> HeadlessHost::openWindow(const WindowRequest& request) {
+    return std::make_unique<HeadlessWindow>(*this, request);
 }
 
 void HeadlessHost::apply(const ScriptStep& step) {

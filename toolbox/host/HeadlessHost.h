@@ -45,13 +45,13 @@ class HeadlessHost;
 
 class HeadlessWindow : public HostWindow {
   public:
-    HeadlessWindow(HeadlessHost& host, const WindowSpec& spec);
+    HeadlessWindow(HeadlessHost& host, const WindowRequest& request);
     ~HeadlessWindow() override;
 
-    Box frame() const override { return spec_.frame; }
+    Box frame() const override { return request_.frame; }
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override;
 
-    const std::string& title() const { return spec_.title; }
+    const std::string& title() const { return request_.title; }
     // What the window shows: only flushed pixels reach it.
     const PixelBuffer& shown() const { return shown_; }
     int presentCount() const { return presents_; }
@@ -60,7 +60,7 @@ class HeadlessWindow : public HostWindow {
 
   private:
     HeadlessHost& host_;
-    WindowSpec spec_;
+    WindowRequest request_;
     PixelBuffer shown_;
     int presents_ = 0;
 };
@@ -73,7 +73,7 @@ class HeadlessHost : public Host {
     // Appends the script's steps to what is still to be played.
     void play(const Script& script);
 
-    std::unique_ptr<HostWindow> openWindow(const WindowSpec& spec) override;
+    std::unique_ptr<HostWindow> openWindow(const WindowRequest& request) override;
     void showArrowCursor() override { arrowShown_ = true; }
 
     // One poll plays one step. Once the script is over, the scripted user has let go.

@@ -35,7 +35,7 @@ struct InputEvent {
     HostWindow* window = nullptr;
 };
 
-struct WindowSpec {
+struct WindowRequest {
     std::string title;
     Box frame;  // the content area, in global coordinates
 };
@@ -53,7 +53,7 @@ class Host {
     virtual ~Host() = default;
 
     // A new window, raised in front of all others.
-    virtual std::unique_ptr<HostWindow> openWindow(const WindowSpec& spec) = 0;
+    virtual std::unique_ptr<HostWindow> openWindow(const WindowRequest& request) = 0;
     virtual void showArrowCursor() = 0;
 
     // Live input. Each call may take in what the window system has sent since the last one;

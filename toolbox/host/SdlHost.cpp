@@ -105,9 +105,9 @@ KeyCode keyFor(SDL_Keycode sym) {
 
 }  // namespace
 
-SdlWindow::SdlWindow(SdlHost& host, const WindowSpec& spec) : host_(&host) {
-    const Box& f = spec.frame;
-    window_ = SDL_CreateWindow(spec.title.c_str(), f.left, f.top, std::max(f.width(), 1),
+SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request) : host_(&host) {
+    const Box& f = request.frame;
+    window_ = SDL_CreateWindow(request.title.c_str(), f.left, f.top, std::max(f.width(), 1),
                                std::max(f.height(), 1), SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
         host.fatal((std::string("cannot open a window: ") + SDL_GetError()).c_str(),
@@ -246,8 +246,8 @@ void SdlHost::fatal(const char* message, int status) const {
     endProcess(message, status);
 }
 
-std::unique_ptr<HostWindow> SdlHost::openWindow(const WindowSpec& spec) {
-    auto window = std::make_unique<SdlWindow>(*this, spec);
+std::unique_ptr<HostWindow> SdlHost::openWindow(const WindowRequest& request) {
+    auto window = std::make_unique<SdlWindow>(*this, request);
     fresh_ = false;
     return window;
 }

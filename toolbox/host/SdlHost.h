@@ -31,7 +31,7 @@ class SdlHost;
 
 class SdlWindow : public HostWindow {
   public:
-    SdlWindow(SdlHost& host, const WindowSpec& spec);
+    SdlWindow(SdlHost& host, const WindowRequest& request);
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -60,7 +60,7 @@ class SdlHost : public Host {
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    std::unique_ptr<HostWindow> openWindow(const WindowSpec& spec) override;
+    std::unique_ptr<HostWindow> openWindow(const WindowRequest& request) override;
     void showArrowCursor() override;
 
     // Reports every change of the button to at least one poll, in order: a press and release
