@@ -107,7 +107,7 @@ TEST_F(DialogTest, WithoutAFontItemsComeWithoutText) {
         for (int x = 117; x < 183; ++x)
             ASSERT_EQ(pixels.at(x, y), tb::kWhite);
     }
-    EXPECT_EQ(dialog.modal(std::chrono::milliseconds(0)), 1);
+    EXPECT_EQ(dialog.modal(), 1);
 }
 
 TEST_F(DialogTest, TemplateWithoutItemsIsRefused) {
@@ -119,7 +119,7 @@ TEST_F(DialogTest, TemplateWithoutItemsIsRefused) {
 
 TEST_F(DialogTest, UserItemAnswersWhileTheButtonIsHeld) {
     tb::Dialog& dialog = open(Script().press(centre(3)).release(centre(3)));
-    EXPECT_EQ(dialog.modal(std::chrono::milliseconds(0)), 3);
+    EXPECT_EQ(dialog.modal(), 3);
     EXPECT_FALSE(host_.scriptDone()) << "the release is still to come";
 }
 
@@ -133,7 +133,7 @@ class ModalTest : public DialogTest, public testing::WithParamInterface<ModalCas
 
 TEST_P(ModalTest, AnswersWithTheItemHit) {
     tb::Dialog& dialog = open(GetParam().script);
-    EXPECT_EQ(dialog.modal(std::chrono::milliseconds(0)), GetParam().item);
+    EXPECT_EQ(dialog.modal(), GetParam().item);
 }
 
 // Each case that ignores something ends with a press in item 6, which answers at once.
@@ -176,7 +176,7 @@ TEST_P(HighlightTest, ShowsTheButtonPressedWhileItCounts) {
     host_.windows().back()->onPresent = [&](const tb::HeadlessWindow& w) {
         highlighted.push_back(w.shown().at(114, 82) == tb::kBlack);
     };
-    dialog_->modal(std::chrono::milliseconds(0));
+    dialog_->modal();
     EXPECT_EQ(highlighted, GetParam().highlighted);
     EXPECT_EQ(shown().shown(), before);
 }

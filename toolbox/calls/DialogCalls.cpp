@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -11,7 +10,6 @@
 
 #include "Toolbox.h"
 #include "dialogs/Dialog.h"
-#include "host/HeadlessHost.h"
 #include "resources/DialogTemplate.h"
 #include "runtime/Context.h"
 #include "runtime/ResourceFile.h"
@@ -20,14 +18,6 @@
 using tb::context;
 
 namespace {
-
-// How long a key press shows the default button pressed. Nobody looks at the headless host,
-// so it gets no pause.
-std::chrono::milliseconds keyFlashFor(tb::Host& host) {
-    if (dynamic_cast<tb::HeadlessHost*>(&host) != nullptr)
-        return std::chrono::milliseconds(0);
-    return std::chrono::milliseconds(100);
-}
 
 // One line on standard error, under the program's name.
 void tell(const std::string& message) {
@@ -84,8 +74,7 @@ DialogPtr GetNewDialog(short dialogID, void* /*dStorage*/, WindowPtr /*behind*/)
 void ModalDialog(ModalFilterUPP /*filterProc*/, short* itemHit) {
     tb::Context& c = context();
     // With no dialog there is nothing to wait for: no item was hit.
-    const short hit =
-        c.dialogs.empty() ? 0 : static_cast<short>(c.dialogs.back()->modal(keyFlashFor(c.host())));
+    const short hit = c.dialogs.empty() ? 0 : static_cast<short>(c.dialogs.back()->modal());
     if (itemHit != nullptr)
         *itemHit = hit;
 }

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "Controls.h"
 
@@ -179,16 +178,15 @@ bool Dialog::trackButton(int number) {
     return releasedInside;
 }
 
-void Dialog::flash(int number, std::chrono::milliseconds length) {
+void Dialog::flash(int number) {
     invertButton(number);
     show();
-    if (length.count() > 0)
-        std::this_thread::sleep_for(length);
+    host_.pause(kKeyFlash);
     invertButton(number);
     show();
 }
 
-int Dialog::modal(std::chrono::milliseconds keyFlash) {
+int Dialog::modal() {
     const DialogItem& first = template_.items.front();
     for (;;) {
         const InputEvent event = host_.nextEvent();
@@ -207,7 +205,8 @@ int Dialog::modal(std::chrono::milliseconds keyFlash) {
                 if (event.key == KeyCode::Other || !first.enabled)
                     break;
                 if (first.kind == ItemKind::Button)
-                    flash(1, keyFlash);
+                    flash(1);
+
                 return 1;
             case InputEvent::Kind::Close:
                 if (event.window == nullptr || event.window == &window_.hostWindow())

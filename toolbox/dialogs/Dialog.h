@@ -35,11 +35,11 @@ class Dialog {
     // - a press in an enabled user item or static text returns it at once, button still held;
     // - a press in an enabled button tracks it, highlighted while the pointer is inside, and
     //   returns it when the button is released inside;
-    // - Return, Enter and Escape return item 1 when it is enabled, highlighting it for
-    //   `keyFlash` if it is a button;
+    // - Return, Enter and Escape return item 1 when it is enabled, highlighting it for a moment
+    //   if it is a button;
     // - the window system's request to close the window returns item 1.
     // Everything else, presses outside enabled items included, is ignored.
-    int modal(std::chrono::milliseconds keyFlash);
+    int modal();
 
     // The number of the item under a local position, or 0.
     int itemAt(GlobalPoint local) const;
@@ -51,7 +51,10 @@ class Dialog {
     // Inverts the inside of button `number`; a second call puts it back.
     void invertButton(int number);
     bool trackButton(int number);
-    void flash(int number, std::chrono::milliseconds length);
+    // Shows button `number` pressed for a moment, as a key press does.
+    void flash(int number);
+    static constexpr std::chrono::milliseconds kKeyFlash{100};
+
     void show();
 
     Host& host_;

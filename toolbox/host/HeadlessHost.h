@@ -82,6 +82,8 @@ class HeadlessHost : public Host {
     // Plays steps up to the next event. Once the script is over, the front window is asked to
     // close, so a scripted session always comes to an end.
     InputEvent nextEvent() override;
+    // Nobody looks at a headless window, so nothing waits.
+    void pause(std::chrono::milliseconds) override {}
 
     bool arrowShown() const { return arrowShown_; }
     int buttonPolls() const { return buttonPolls_; }

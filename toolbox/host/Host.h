@@ -3,7 +3,10 @@
 // so nothing above this interface knows which host it runs on.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <thread>
+
 #include <string>
 
 #include "core/Geometry.h"
@@ -63,6 +66,9 @@ class Host {
 
     // Blocks until the next event a dialog handles, without spinning.
     virtual InputEvent nextEvent() = 0;
+
+    // Lets a person see something for a moment (a button flashing after a key press).
+    virtual void pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 };
 
 }  // namespace tb
