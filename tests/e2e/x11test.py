@@ -189,12 +189,22 @@ class XServer:
         return env
 
     def run(self, *args, timeout=WAIT_SECONDS):
-        """Runs a client to its end; returns its standard output, raising if it fails."""
-        done = subprocess.run(_dies_with_us(list(args)), env=self.env(), capture_output=True,
-                              timeout=timeout, stdin=subprocess.DEVNULL)
+        """Runs a client to its end; returns its standard output, raising if it fails.
+
+        A client that cannot connect is tried again a few times: on a loaded machine the
+        server has been seen to refuse a connection now and then, right after another client
+        of it was killed."""
+        for attempt in range(5):
+            done = subprocess.run(_dies_with_us(list(args)), env=self.env(), capture_output=True,
+                                  timeout=timeout, stdin=subprocess.DEVNULL)
+            refused = b"Can't open display" in done.stderr or b"unable to open display" in done.stderr
+            if done.returncode == 0 or not refused or self.process.poll() is not None:
+                break
+            time.sleep(0.1 * (attempt + 1))
         if done.returncode != 0:
             raise RuntimeError(f"{args[0]} failed ({done.returncode}): {done.stderr.decode()}")
         return done.stdout
+
 
     def xdotool(self, *args):
         """Input as a user gives it: through XTEST, which the program cannot tell from a mouse."""

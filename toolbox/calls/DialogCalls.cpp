@@ -98,6 +98,10 @@ void DisposeDialog(DialogPtr theDialog) {
 }
 
 void SetPortWindowPort(WindowPtr window) {
-    if (window != nullptr)
-        context().currentPort = &window->port();
+    if (window == nullptr)
+        return;
+    // The window system may have moved the window since the port was last made current.
+    window->followHost();
+    context().currentPort = &window->port();
 }
+

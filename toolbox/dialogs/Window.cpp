@@ -14,11 +14,18 @@ std::unique_ptr<HostWindow> Window::opened(Host& host, const WindowRequest& requ
 Window::Window(Host& host, const WindowRequest& request)
     : hostWindow_(opened(host, request)),
       port_(request.frame.width(), request.frame.height(), hostWindow_.get()) {
-    port_.setGlobalOrigin(request.frame.left, request.frame.top);
+    followHost();
 }
 
 GlobalPoint Window::toLocal(GlobalPoint global) const {
-    return {global.x - port_.globalLeft(), global.y - port_.globalTop()};
+    const Box frame = hostWindow_->frame();
+    return {global.x - frame.left, global.y - frame.top};
 }
+
+void Window::followHost() {
+    const Box frame = hostWindow_->frame();
+    port_.setGlobalOrigin(frame.left, frame.top);
+}
+
 
 }  // namespace tb

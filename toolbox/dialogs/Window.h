@@ -21,8 +21,12 @@ class Window {
     HostWindow& hostWindow() { return *hostWindow_; }
     const HostWindow& hostWindow() const { return *hostWindow_; }
 
-    // A global position in the port's local coordinates.
+    // A global position in the port's local coordinates, where the window is now.
     GlobalPoint toLocal(GlobalPoint global) const;
+    // Puts the port's global origin on the window's content corner again, after the window
+    // system may have moved the window.
+    void followHost();
+
 
   private:
     static std::unique_ptr<HostWindow> opened(Host& host, const WindowRequest& request);
