@@ -28,18 +28,13 @@ std::uint64_t runningParity(std::uint64_t bits) {
 }  // namespace
 
 void XorLayer::apply(PixelBuffer& pixels, ChangedArea& changed) {
-    RowMasks masks[8];
-    for (int row = 0; row < 8; ++row)
-        masks[row] = rowMasks(pattern_.pat[row], TransferMode::Xor);
+    // First the runs of odd coverage, from the bits alone; then the pixels. The changed pixels
+    // lie scattered along the figure's edges, one cache line or two per run, so the second pass
+    // asks for the lines of runs a few ahead while it works on the current one.
+    runs_.clear();
     for (int y : rows_) {
         Row& state = rowState_[static_cast<std::size_t>(y)];
         std::uint64_t* words = bits_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
-        Pixel* row = pixels.row(y);
-        const RowMasks& m = masks[y & 7];
-        auto invert = [&](int from, int to) {
-            fillSpan(row + from, to - from, from, m);
-            changed.addRun(y, from, to);
-        };
         // Odd coverage runs from a bit where the parity turns 1 to the next where it turns 0;
         // a run may go on across words, and ends by the last word because bits come in pairs.
         bool odd = false;
@@ -58,7 +53,7 @@ void XorLayer::apply(PixelBuffer& pixels, ChangedArea& changed) {
                         break;
                     const int skip = std::countr_zero(rest);
                     at += skip;
-                    rest = skip < 64 ? rest >> skip : 0;
+                    rest >>= skip;
                     runStart = base + at;
                     odd = true;
                 } else {
@@ -67,7 +62,7 @@ void XorLayer::apply(PixelBuffer& pixels, ChangedArea& changed) {
                         break;  // the run goes on into the next word
                     at += len;
                     rest >>= len;
-                    invert(runStart, base + at);
+                    runs_.push_back({y, runStart, base + at});
                     odd = false;
                 }
             }
@@ -75,6 +70,20 @@ void XorLayer::apply(PixelBuffer& pixels, ChangedArea& changed) {
         state = Row{};
     }
     rows_.clear();
+
+    RowMasks masks[8];
+    for (int row = 0; row < 8; ++row)
+        masks[row] = rowMasks(pattern_.pat[row], TransferMode::Xor);
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        if (i + kAhead < runs_.size()) {
+            const Run& next = runs_[i + kAhead];
+            __builtin_prefetch(pixels.row(next.y) + next.x0, 1);
+        }
+        const Run& run = runs_[i];
+        fillSpan(pixels.row(run.y) + run.x0, run.x1 - run.x0, run.x0, masks[run.y & 7]);
+        changed.addRun(run.y, run.x0, run.x1);
+    }
 }
 
 }  // namespace tb

@@ -61,6 +61,11 @@ class XorLayer {
     std::vector<std::uint64_t> bits_;  // per row, where spans begin and end
     std::vector<Row> rowState_;
     std::vector<int> rows_;  // the rows holding spans
+
+    struct Run {
+        int y, x0, x1;
+    };
+    std::vector<Run> runs_;  // kept between calls, so that settling allocates nothing
 };
 
 }  // namespace tb
