@@ -128,6 +128,7 @@ TEST_P(MalformedFileTest, GivesOneLineNamingTheFileAndTheFault) {
     EXPECT_EQ(message.rfind("d.json: ", 0), 0u) << message;
     EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_LE(message.size(), 200u) << "a line to read at a glance";
 }
 
 const std::string kGood = fileOf({{}});
@@ -163,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "items[0].rect.top is -32769"},
         Malformed{"HugeId", fileOf({{.id = "18446744073709551615"}}),
                   "dialogs[0].id is 18446744073709551615"},
+        Malformed{"NumberBeyondAnyMachineNumber", fileOf({{.id = "1e999"}}),
+                  "not valid JSON: number overflow parsing '1e999'"},
+        Malformed{"NumberTooLong", fileOf({{.id = std::string(5000, '9')}}),
+                  "a number longer than 32 characters at line 1, column 19"},
         Malformed{"InvertedRect",
                   userItem(R"("rect":{"top":9,"left":0,"bottom":1,"right":9},"enabled":true)"),
                   "items[0].rect has its bottom above its top"},
