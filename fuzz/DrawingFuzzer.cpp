@@ -17,6 +17,7 @@
 //   restores every pixel.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -114,20 +115,24 @@ tb::Region regionFrom(FuzzedDataProvider& input, int width, int height) {
     return region;
 }
 
+// The checks' own loops over every pixel teach the fuzzer nothing about the toolbox, and
+// tracing their comparisons would take most of its time.
+#define UNTRACED [[clang::no_sanitize("coverage")]]
+
 // Which pixels the shape covers: those it turns black on a white port through the direct path.
-std::vector<bool> coverage(tb::Port& scratch, const Shape& shape) {
+UNTRACED std::vector<char> coverage(tb::Port& scratch, const Shape& shape) {
     scratch.fillBox(scratch.bounds(), tb::kWhite);
     scratch.pen() = {tb::TransferMode::Or, tb::kBlackPattern};
     draw(scratch, shape);
     const PixelBuffer& pixels = scratch.pixels();
-    std::vector<bool> covered(pixels.pixels().size());
+    std::vector<char> covered(pixels.pixels().size());
     for (std::size_t i = 0; i < covered.size(); ++i)
         covered[i] = pixels.pixels()[i] == tb::kBlack;
     return covered;
 }
 
 // What the pen makes of a covered pixel.
-Pixel penned(const tb::Pen& pen, int x, int y, Pixel before) {
+UNTRACED Pixel penned(const tb::Pen& pen, int x, int y, Pixel before) {
     const bool on = pen.pattern.bit(x, y);
     switch (pen.mode) {
         case tb::TransferMode::Copy:
@@ -142,28 +147,43 @@ Pixel penned(const tb::Pen& pen, int x, int y, Pixel before) {
     return before;
 }
 
-PixelBuffer background(int width, int height, std::uint32_t seed) {
+// Puts the shape into the model: the pen applied to every pixel it covers, each of which must
+// lie in its rectangle and in the visible region.
+UNTRACED void drawModel(PixelBuffer& model, const std::vector<char>& covered, const Shape& shape,
+                        const tb::Region& visible, const tb::Pen& pen) {
+    const Box inRect = tb::intersect(Box::fromRect(shape.rect), model.bounds());
+    for (int y = 0; y < model.height(); ++y) {
+        Pixel* row = model.row(y);
+        for (int x = 0; x < model.width(); ++x) {
+            if (!covered[static_cast<std::size_t>(y) * model.width() + x])
+                continue;
+            require(inRect.contains(x, y) && visible.contains(x, y));
+            row[x] = penned(pen, x, y, row[x]);
+        }
+    }
+}
+
+UNTRACED PixelBuffer background(int width, int height, std::uint32_t seed) {
     PixelBuffer pixels(width, height);
     std::uint32_t state = seed | 1;
     for (int y = 0; y < height; ++y) {
+        Pixel* row = pixels.row(y);
         for (int x = 0; x < width; ++x) {
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
-            pixels.at(x, y) = state;  // the top byte too: exclusive-or must leave it alone
+            row[x] = state;  // the top byte too: exclusive-or must leave it alone
         }
     }
     return pixels;
 }
 
 // Whether the two buffers agree on the pixels of `region`.
-bool sameWithin(const PixelBuffer& a, const PixelBuffer& b, const tb::Region& region) {
+UNTRACED bool sameWithin(const PixelBuffer& a, const PixelBuffer& b, const tb::Region& region) {
     for (const Box& box : region.boxes()) {
         for (int y = box.top; y < box.bottom; ++y) {
-            for (int x = box.left; x < box.right; ++x) {
-                if (a.at(x, y) != b.at(x, y))
-                    return false;
-            }
+            if (!std::equal(a.row(y) + box.left, a.row(y) + box.right, b.row(y) + box.left))
+                return false;
         }
     }
     return true;
@@ -233,16 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         shapes.push_back(shape);
         patterns.push_back(port.pen().pattern);
 
-        const std::vector<bool> covered = coverage(scratch, shape);
-        const Box inRect = tb::intersect(Box::fromRect(shape.rect), port.bounds());
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (!covered[static_cast<std::size_t>(y) * width + x])
-                    continue;
-                require(inRect.contains(x, y) && visible.contains(x, y));
-                model.at(x, y) = penned(port.pen(), x, y, model.at(x, y));
-            }
-        }
+        drawModel(model, coverage(scratch, shape), shape, visible, port.pen());
         draw(port, shape);
 
         if (input.ConsumeBool()) {
