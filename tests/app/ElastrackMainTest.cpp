@@ -15,6 +15,7 @@
 #include "host/HeadlessHost.h"
 #include "resources/DialogTemplate.h"
 #include "runtime/Context.h"
+#include "text/Font.h"
 
 int RunElastrackMain();
 
@@ -38,6 +39,7 @@ class ObservedHost : public tb::HeadlessHost {
         bool dialogPort;        // the front dialog's port was current
         tb::Port* currentPort;  // the current port
         tb::PixelBuffer shown;  // what the front window showed
+        tb::LiveCounts live;    // what the program held
     };
 
     std::unique_ptr<tb::HostWindow> openWindow(const tb::WindowRequest& request) override {
@@ -63,7 +65,8 @@ class ObservedHost : public tb::HeadlessHost {
         const bool dialogPort =
             !c.dialogs.empty() && c.currentPort == &c.dialogs.back()->window().port();
         moments.push_back({waiting, dialogPort, c.currentPort,
-                           windows().empty() ? tb::PixelBuffer() : windows().back()->shown()});
+                           windows().empty() ? tb::PixelBuffer() : windows().back()->shown(),
+                           c.live});
     }
 };
 
@@ -240,6 +243,34 @@ TEST_F(ElastrackMainTest, HitWithTheButtonAlreadyUpDrawsAndErasesOnce) {
     ASSERT_EQ(seen[0].frames.size(), 1u);
     EXPECT_EQ(seen[0].frames[0], seen[0].before);
     expectAllReleased();
+}
+
+// The program run again and again in one context, many drags each time: during every drag it
+// holds one region and one dialog with its window, port and font, and after every run nothing.
+TEST_F(ElastrackMainTest, EveryRunFreesAllItMade) {
+    constexpr int kRuns = 5;
+    constexpr int kDragsPerRun = 12;
+    for (int run = 0; run < kRuns; ++run) {
+        Script script;
+        for (int i = 0; i < kDragsPerRun; ++i) {
+            script.press(inDragArea(10 + i, 10 + run))
+                .move(inDragArea(200 - 9 * i, 120))
+                .move(inDragArea(3 * i, 200))
+                .release(inDragArea(3 * i, 200));
+        }
+        ASSERT_EQ(runMain(script.key(KeyCode::Return)), 0);
+        expectAllReleased();
+    }
+    ASSERT_EQ(drags().size(), std::size_t{kRuns * kDragsPerRun});
+
+    const int fonts = tb::Font::findSans(tb::Dialog::kTextPixels).font ? 1 : 0;
+    const tb::LiveCounts duringDrag{
+        .regions = 1, .dialogs = 1, .windows = 1, .ports = 1, .fonts = fonts};
+    for (const ObservedHost::Moment& m : host_->moments) {
+        if (!m.waiting && m.dialogPort) {
+            EXPECT_EQ(m.live, duringDrag);
+        }
+    }
 }
 
 struct Tracking {

@@ -110,6 +110,24 @@ TEST_F(ElastrackProcessTest, InstalledCopyFindsItsResources) {
     EXPECT_EQ(o.status, 0);
 }
 
+// The superuser reads files whatever their permissions; run as root, the program is started
+// without the capabilities that let it, so the file's permissions count as for anyone else.
+TEST_F(ElastrackProcessTest, UnreadableResourcesShowNothingAndSayWhy) {
+    const std::filesystem::path file = scratch_ / "locked.json";
+    std::ofstream(file) << contents(TEST_DATA "/without-1234.json");
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    const std::vector<std::string> extra = {"TOOLBOX_RESOURCES=" + file.string()};
+    const Outcome o =
+        ::geteuid() != 0
+            ? run(ELASTRACK_PROGRAM, {}, extra)
+            : run(SETPRIV_PROGRAM,
+                  {"--bounding-set", "-dac_override,-dac_read_search", "--", ELASTRACK_PROGRAM},
+                  extra);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "elastrack: " + file.string() + ": cannot be read: Permission denied\n");
+    EXPECT_EQ(o.status, 1);
+}
+
 TEST_F(ElastrackProcessTest, WithoutFontsTheDialogStillWorksAndSaysSo) {
     const std::filesystem::path config = scratch_ / "no-fonts.conf";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";

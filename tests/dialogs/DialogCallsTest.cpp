@@ -9,6 +9,7 @@
 #include "dialogs/Dialog.h"
 #include "host/HeadlessHost.h"
 #include "runtime/Context.h"
+#include "text/Font.h"
 
 namespace {
 
@@ -43,6 +44,12 @@ class DialogCallsTest : public testing::Test {
 
     tb::LiveCounts live() const { return context_->live; }
 
+    // What one open dialog counts: itself, its window, the window's port, and its font.
+    static tb::LiveCounts openDialogs(int n) {
+        const int fonts = tb::Font::findSans(tb::Dialog::kTextPixels).font ? n : 0;
+        return {.dialogs = n, .windows = n, .ports = n, .fonts = fonts};
+    }
+
     tb::HeadlessHost* host_ = nullptr;
     std::unique_ptr<tb::Context> context_;
 };
@@ -50,7 +57,7 @@ class DialogCallsTest : public testing::Test {
 TEST_F(DialogCallsTest, DialogLivesFromGetNewDialogToDisposeDialog) {
     DialogPtr dialog = GetNewDialog(1, nil, reinterpret_cast<WindowPtr>(-1L));
     ASSERT_NE(dialog, nil);
-    EXPECT_EQ(live(), (tb::LiveCounts{0, 1, 1}));
+    EXPECT_EQ(live(), openDialogs(1));
     EXPECT_EQ(host_->windows().size(), 1u);
     EXPECT_FALSE(context_->failed);
 
@@ -69,6 +76,7 @@ TEST_F(DialogCallsTest, ModalDialogServesTheFrontMostDialog) {
     DialogPtr back = GetNewDialog(1, nil, reinterpret_cast<WindowPtr>(-1L));
     DialogPtr front = GetNewDialog(2, nil, reinterpret_cast<WindowPtr>(-1L));
     ASSERT_NE(front, nil);
+    EXPECT_EQ(live(), openDialogs(2));
     // A press in the dialog behind is not for the front one; one in the front one is.
     host_->play(Script().press(GlobalPoint{30, 30}).press(GlobalPoint{330, 30}));
     short itemHit = 0;
@@ -99,6 +107,44 @@ TEST_F(DialogCallsTest, NilAndStaleArgumentsChangeNothing) {
     DisposeDialog(dialog);
     EXPECT_EQ(live(), tb::LiveCounts{});
     EXPECT_EQ(context_->currentPort, &other);
+}
+
+// Dialogs opened and disposed of in every order, many times over, leave nothing behind.
+TEST_F(DialogCallsTest, EveryDialogMadeIsFreed) {
+    for (int round = 0; round < 20; ++round) {
+        DialogPtr first = GetNewDialog(1, nil, nil);
+        DialogPtr second = GetNewDialog(2, nil, nil);
+        ASSERT_NE(second, nil);
+        EXPECT_EQ(live(), openDialogs(2));
+        DisposeDialog(round % 2 == 0 ? first : second);
+        EXPECT_EQ(live(), openDialogs(1));
+        DisposeDialog(round % 2 == 0 ? second : first);
+        EXPECT_EQ(live(), tb::LiveCounts{});
+    }
+    EXPECT_TRUE(host_->windows().empty());
+}
+
+// A host that notes how many of its windows were still open when it went.
+class WatchedHost : public tb::HeadlessHost {
+  public:
+    explicit WatchedHost(std::size_t& openAtEnd) : openAtEnd_(openAtEnd) {}
+    ~WatchedHost() override { openAtEnd_ = windows().size(); }
+
+  private:
+    std::size_t& openAtEnd_;
+};
+
+TEST_F(DialogCallsTest, ContextFreesTheDialogsLeftOpenBeforeItsHost) {
+    std::size_t openAtEnd = 99;
+    {
+        tb::Context c(std::make_unique<WatchedHost>(openAtEnd));
+        c.resourceFile = context_->resourceFile;
+        tb::setContext(&c);
+        ASSERT_NE(GetNewDialog(1, nil, nil), nil);
+        ASSERT_NE(GetNewDialog(2, nil, nil), nil);
+        tb::setContext(context_.get());
+    }
+    EXPECT_EQ(openAtEnd, 0u);
 }
 
 TEST_F(DialogCallsTest, MissingTemplateGivesNilSilently) {

@@ -196,4 +196,70 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{"CloseRequest", Script().close(), {}}),
     [](const testing::TestParamInfo<HighlightCase>& info) { return info.param.name; });
 
+// Items at the edges of the 16-bit range, beyond the window and over each other: each is drawn
+// as far as it lies inside the window, a press goes to the first item under it inside the
+// window, and what lies outside the window is never pressed.
+tb::DialogTemplate edgeTemplate() {
+    tb::DialogTemplate t;
+    t.title = "Edges";
+    t.bounds = {100, 100, 160, 180};  // 80 wide, 60 high
+    t.items = {
+        {ItemKind::Button, {10, 10, 30, 70}, true, "OK"},                         // 1
+        {ItemKind::Button, {20, 40, 50, 32767}, true, "Wide"},                    // 2, under 1
+        {ItemKind::UserItem, {-32768, -32768, -32000, -32000}, true, ""},         // 3, far out
+        {ItemKind::StaticText, {-10, -32768, 8, 32767}, false, "A long prompt"},  // 4
+        {ItemKind::UserItem, {40, -20, 32767, 30}, true, ""},                     // 5
+    };
+    return t;
+}
+
+struct EdgeCase {
+    const char* name;
+    Script script;
+    int item;
+};
+
+// A local position of the edge template's window in global coordinates.
+GlobalPoint edgeAt(int x, int y) {
+    return {100 + x, 100 + y};
+}
+
+class EdgeItemsTest : public testing::TestWithParam<EdgeCase> {
+  protected:
+    tb::HeadlessHost host_;
+};
+
+TEST_F(EdgeItemsTest, ItemsAreDrawnClippedToTheWindow) {
+    tb::Dialog dialog(host_, edgeTemplate(), tb::Font::findSans(tb::Dialog::kTextPixels).font);
+    const tb::PixelBuffer& shown = host_.windows().back()->shown();
+    EXPECT_EQ(shown, dialog.window().port().pixels());
+    EXPECT_EQ(shown.width(), 80);
+    // The wide button's outline runs on to the window's right edge, the lower user item's
+    // frame to its left and bottom edges.
+    EXPECT_EQ(shown.at(79, 20), tb::kBlack);
+    EXPECT_NE(shown.at(0, 40), tb::kWhite);
+    EXPECT_NE(shown.at(29, 59), tb::kWhite);
+}
+
+TEST_P(EdgeItemsTest, PressesGoToTheFirstItemInsideTheWindow) {
+    host_.play(GetParam().script);
+    tb::Dialog dialog(host_, edgeTemplate(), nullptr);
+    EXPECT_EQ(dialog.modal(std::chrono::milliseconds(0)), GetParam().item);
+}
+
+// Each case that ignores a press ends with a press in item 5, which answers at once.
+INSTANTIATE_TEST_SUITE_P(
+    Presses, EdgeItemsTest,
+    testing::Values(
+        EdgeCase{"OverlapGoesToTheFirst", Script().press(edgeAt(50, 25)).release(edgeAt(50, 25)),
+                 1},
+        EdgeCase{"WideButtonInside", Script().press(edgeAt(75, 45)).release(edgeAt(75, 45)), 2},
+        EdgeCase{"WideButtonBeyondTheWindow",
+                 Script().press(edgeAt(500, 45)).release(edgeAt(500, 45)).press(edgeAt(10, 50)), 5},
+        EdgeCase{"FarOutItem", Script().press({-32500 + 100, -32500 + 100}).press(edgeAt(10, 50)),
+                 5},
+        EdgeCase{"LowerItemLeftOfTheWindow", Script().press(edgeAt(-5, 50)).press(edgeAt(10, 50)),
+                 5}),
+    [](const testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -105,13 +105,17 @@ class EndingTests(ProgramTestCase):
                 self.assertEqual(program.wait(5), 0)
                 self.assertEqual(program.error_lines(), [])
 
-    def test_losing_the_display_during_a_drag_ends_with_one_line(self):
-        program, _, frame = self.open_dialog()
-        self.begin_drag(program, frame)
-        self.move_and_settle(frame, (10, 10))
-        self.server.stop(signal.SIGKILL)
-        self.assertNotEqual(program.wait(5), 0)
-        self.assertOneErrorLine(program, f"{self.name}: lost the connection to the display")
+    def test_losing_the_display_ends_with_one_line(self):
+        for dragging in (False, True):
+            with self.subTest("during a drag" if dragging else "in the dialog"):
+                program, _, frame = self.open_dialog()
+                if dragging:
+                    self.begin_drag(program, frame)
+                    self.move_and_settle(frame, (10, 10))
+                self.server.stop(signal.SIGKILL)
+                self.assertNotEqual(program.wait(5), 0)
+                self.assertOneErrorLine(program, f"{self.name}: lost the connection to the display")
+                self.new_server()
 
     def test_terminate_during_a_drag_ends_at_once_with_one_line(self):
         program, _, frame = self.open_dialog()
@@ -122,11 +126,19 @@ class EndingTests(ProgramTestCase):
         self.assertOneErrorLine(program, f"{self.name}: terminated")
         self.server.xdotool("mouseup", 1)
 
-    def test_no_display_gives_one_line_and_a_failure_status(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        program = self.start(self.binary, env=env)
-        self.assertNotEqual(program.wait(5), 0)
-        self.assertOneErrorLine(program, f"{self.name}: cannot open the display")
+    def test_no_display_at_start_gives_one_line_and_a_failure_status(self):
+        gone = self.server.env()
+        self.server.stop()
+        cases = [
+            ("nothing named", {k: v for k, v in os.environ.items()
+                               if k not in ("DISPLAY", "WAYLAND_DISPLAY")}),
+            ("the server named has gone", gone),
+        ]
+        for name, env in cases:
+            with self.subTest(name):
+                program = self.start(self.binary, env=env)
+                self.assertNotEqual(program.wait(5), 0)
+                self.assertOneErrorLine(program, f"{self.name}: cannot open the display")
 
 
 if __name__ == "__main__":

@@ -1,4 +1,6 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -126,6 +128,7 @@ TEST_P(MalformedFileTest, GivesOneLineNamingTheFileAndTheFault) {
     EXPECT_EQ(message.rfind("d.json: ", 0), 0u) << message;
     EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_LE(message.size(), 200u) << "a line to read at a glance";
 }
 
 const std::string kGood = fileOf({{}});
@@ -161,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "items[0].rect.top is -32769"},
         Malformed{"HugeId", fileOf({{.id = "18446744073709551615"}}),
                   "dialogs[0].id is 18446744073709551615"},
+        Malformed{"NumberBeyondAnyMachineNumber", fileOf({{.id = "1e999"}}),
+                  "not valid JSON: number overflow parsing '1e999'"},
+        Malformed{"NumberTooLong", fileOf({{.id = std::string(5000, '9')}}),
+                  "a number longer than 32 characters at line 1, column 19"},
         Malformed{"InvertedRect",
                   userItem(R"("rect":{"top":9,"left":0,"bottom":1,"right":9},"enabled":true)"),
                   "items[0].rect has its bottom above its top"},
@@ -209,14 +216,43 @@ TEST_F(UnreadableFileTest, MissingFileOrFolderSaysWhy) {
               folder_.string() + ": cannot be read: it is a directory");
 }
 
+// What loading `file` says, from a child process that runs as an ordinary user: the superuser
+// reads files whatever their permissions, so a test run as root gives the child the identity
+// of "nobody" first.
+std::string errorAsOrdinaryUser(const std::filesystem::path& file) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        constexpr uid_t kNobody = 65534;
+        const bool ordinary =
+            ::geteuid() != 0 ||
+            (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+        const std::string said =
+            ordinary ? errorOf(tb::loadDialogTemplate(file, 7)) : "could not become nobody";
+        const bool sent =
+            ::write(channel[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0)
+        said += " (the child failed)";
+    return said;
+}
+
 TEST_F(UnreadableFileTest, FileWithoutReadPermissionSaysWhy) {
     const std::filesystem::path file = folder_ / "locked.json";
     std::ofstream(file) << kGood;
     std::filesystem::permissions(file, std::filesystem::perms::none);
-    if (std::ifstream(file))
-        GTEST_SKIP() << "this user reads files whatever their permissions";
-    EXPECT_EQ(errorOf(tb::loadDialogTemplate(file, 7)),
-              file.string() + ": cannot be read: Permission denied");
+    EXPECT_EQ(errorAsOrdinaryUser(file), file.string() + ": cannot be read: Permission denied");
 }
 
 TEST_F(UnreadableFileTest, OversizedFileIsRefused) {

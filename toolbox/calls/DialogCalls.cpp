@@ -63,6 +63,8 @@ DialogPtr GetNewDialog(short dialogID, void* /*dStorage*/, WindowPtr /*behind*/)
         c.dialogs.push_back(dialog.get());
         ++c.live.dialogs;
         ++c.live.windows;
+        ++c.live.ports;
+        c.live.fonts += dialog->hasFont() ? 1 : 0;
         return dialog.release();
     } catch (const std::exception& e) {
         tell(std::string("the dialog could not be made: ") + e.what());
@@ -94,6 +96,8 @@ void DisposeDialog(DialogPtr theDialog) {
         c.currentPort = nullptr;
     --c.live.dialogs;
     --c.live.windows;
+    --c.live.ports;
+    c.live.fonts -= theDialog->hasFont() ? 1 : 0;
     delete theDialog;
 }
 

@@ -29,6 +29,8 @@ class Dialog {
     Dialog& operator=(const Dialog&) = delete;
 
     Window& window() { return window_; }
+    // Whether the items are drawn with their text.
+    bool hasFont() const { return font_ != nullptr; }
     const std::vector<DialogItem>& items() const { return template_.items; }
 
     // Blocks until the user hits an enabled item, and returns its number:

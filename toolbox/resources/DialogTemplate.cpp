@@ -25,6 +25,12 @@ class Invalid : public std::runtime_error {
 };
 
 constexpr int kMaxNesting = 32;
+// No edge or ID of a template needs more characters, and a message can show one this long.
+constexpr int kMaxNumberLength = 32;
+
+bool partOfNumber(unsigned char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
 
 std::string position(std::string_view bytes, std::size_t offset) {
     int line = 1;
@@ -40,12 +46,14 @@ std::string position(std::string_view bytes, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// Rejects control bytes, which no text file holds, and nesting deep enough to be no template at
-// all, before the JSON parser sees them. The parser itself rejects malformed UTF-8.
+// Rejects control bytes, which no text file holds, and nesting deep enough or numbers long
+// enough to be no template at all, before the JSON parser sees them. The parser itself rejects
+// malformed UTF-8.
 void checkText(std::string_view bytes) {
     if (bytes.empty())
         throw Invalid("the file is empty");
     int depth = 0;
+    int numberLength = 0;
     bool inString = false;
     bool escaped = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -53,6 +61,11 @@ void checkText(std::string_view bytes) {
         if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
             throw Invalid("not a text file: it holds control byte " + std::to_string(c) + " at " +
                           position(bytes, i));
+        }
+        numberLength = !inString && partOfNumber(c) ? numberLength + 1 : 0;
+        if (numberLength > kMaxNumberLength) {
+            throw Invalid("a number longer than " + std::to_string(kMaxNumberLength) +
+                          " characters at " + position(bytes, i - kMaxNumberLength));
         }
         if (inString) {
             if (escaped) {
@@ -221,18 +234,23 @@ DialogTemplate dialog(const json& value, const std::string& path) {
 
 TemplateLookup find(std::string_view bytes, int id) {
     checkText(bytes);
-    json document;
-    try {
-        document = json::parse(bytes);
-    } catch (const json::parse_error& e) {
-        // The library's message starts with its own tag and may end with the bytes it read
-        // last, which need not be text; what lies between says where and what.
+    // The library's messages start with its own tag, and a syntax error's may end with the
+    // bytes it read last, which need not be text; what lies between says where and what.
+    const auto untagged = [](const json::exception& e) {
         std::string what = e.what();
         const std::size_t tagEnd = what.find("] ");
         if (tagEnd != std::string::npos)
             what = what.substr(tagEnd + 2);
-        what = what.substr(0, what.find("; last read: "));
-        throw Invalid("not valid JSON: " + what);
+        return what.substr(0, what.find("; last read: "));
+    };
+    json document;
+    try {
+        document = json::parse(bytes);
+    } catch (const json::parse_error& e) {
+        throw Invalid("not valid JSON: " + untagged(e));
+    } catch (const json::out_of_range& e) {
+        // A number too large for any machine number; the message shows it, and it is short.
+        throw Invalid("not valid JSON: " + untagged(e));
     }
     const json& top = objectWith(document, "the file", {"dialogs"});
     const json& dialogs = field(top, "the file", "dialogs");

@@ -2,12 +2,19 @@
 
 #include <cstdlib>
 
+#include "dialogs/Dialog.h"
+
 namespace tb {
 
 Context::Context(std::unique_ptr<Host> host)
     : exit([](int status) { std::exit(status); }), host_(std::move(host)) {}
 
-Context::~Context() = default;
+Context::~Context() {
+    while (!dialogs.empty()) {
+        delete dialogs.back();
+        dialogs.pop_back();
+    }
+}
 
 namespace {
 

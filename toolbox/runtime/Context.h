@@ -15,10 +15,14 @@ namespace tb {
 
 class Dialog;
 
+// What the calls have made and not yet freed: regions from NewRgn, and from GetNewDialog a
+// dialog with its window, the window's port and, when one was found, the dialog's font.
 struct LiveCounts {
     int regions = 0;
     int dialogs = 0;
     int windows = 0;
+    int ports = 0;
+    int fonts = 0;
     friend bool operator==(const LiveCounts&, const LiveCounts&) = default;
 };
 
@@ -28,6 +32,7 @@ using ExitHandler = std::function<void(int status)>;
 class Context {
   public:
     explicit Context(std::unique_ptr<Host> host);
+    // Frees the dialogs still open, before the host their windows live on.
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
