@@ -244,7 +244,7 @@ TEST_F(EdgeItemsTest, ItemsAreDrawnClippedToTheWindow) {
 TEST_P(EdgeItemsTest, PressesGoToTheFirstItemInsideTheWindow) {
     host_.play(GetParam().script);
     tb::Dialog dialog(host_, edgeTemplate(), nullptr);
-    EXPECT_EQ(dialog.modal(std::chrono::milliseconds(0)), GetParam().item);
+    EXPECT_EQ(dialog.modal(), GetParam().item);
 }
 
 // Each case that ignores a press ends with a press in item 5, which answers at once.
