@@ -9,60 +9,12 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
-#include "DragPath.h"
+#include "DragRun.h"
 
 namespace {
-
-struct Options {
-    int width = 1920, height = 1080;
-    bench::PathCase pathCase = bench::PathCase::Big;
-    std::string caseName = "big";
-    int steps = 2000;
-    int runs = 5;
-};
-
-[[noreturn]] void usage(const char* why) {
-    std::fprintf(stderr,
-                 "xlib-peer: %s\nusage: xlib-peer --size WxH --case big|small|far --steps N "
-                 "[--runs R]\n",
-                 why);
-    std::exit(2);
-}
-
-Options parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc)
-            usage(("missing value after " + arg).c_str());
-        const std::string value = argv[++i];
-        if (arg == "--size") {
-            if (std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 ||
-                o.height < 64 || o.width > 8192 || o.height > 8192)
-                usage("the size is WxH, each from 64 to 8192");
-        } else if (arg == "--case") {
-            const auto c = bench::pathCaseNamed(value);
-            if (!c)
-                usage("the case is big, small or far");
-            o.pathCase = *c;
-            o.caseName = value;
-        } else if (arg == "--steps" || arg == "--runs") {
-            const long n = std::strtol(value.c_str(), nullptr, 10);
-            if (n < 1 || n > 10'000'000)
-                usage("counts are whole numbers from 1");
-            (arg == "--steps" ? o.steps : o.runs) = static_cast<int>(n);
-        } else {
-            usage(("unknown option " + arg).c_str());
-        }
-    }
-    return o;
-}
 
 // The band figure for the rectangle spanning a and b. X draws arcs counter-clockwise from
 // 3 o'clock in 1/64 degree; the figure's wedges run clockwise from 12 o'clock.
@@ -82,7 +34,7 @@ void drawFigure(Display* display, Window window, GC gc, bench::PathPoint a, benc
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options o = parse(argc, argv);
+    const bench::DragOptions o = bench::parseDragOptions(argc, argv, "xlib-peer", false);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "xlib-peer: cannot open the display\n");
@@ -111,13 +63,11 @@ int main(int argc, char** argv) {
     const GC gc = XCreateGC(
         display, window, GCFunction | GCForeground | GCFillStyle | GCStipple | GCArcMode, &values);
 
-    std::vector<double> perStep;
-    for (int run = 0; run < o.runs; ++run) {
+    bench::timeDrags(o, [&] {
         const bench::PathPoint anchor = bench::pathAnchor(o.pathCase, o.width, o.height);
         bench::PathPoint corner = anchor;
         drawFigure(display, window, gc, anchor, corner);
         XSync(display, False);
-        const auto begin = std::chrono::steady_clock::now();
         for (int i = 0; i < o.steps; ++i) {
             const bench::PathPoint next =
                 bench::pathPointer(o.pathCase, o.width, o.height, i, o.steps);
@@ -130,18 +80,7 @@ int main(int argc, char** argv) {
         }
         drawFigure(display, window, gc, anchor, corner);
         XSync(display, False);
-        const std::chrono::duration<double, std::micro> took =
-            std::chrono::steady_clock::now() - begin;
-        perStep.push_back(took.count() / o.steps);
-        std::printf("run %d: %.1f steps/s, %.2f us/step\n", run + 1, 1e6 / perStep.back(),
-                    perStep.back());
-    }
-    std::sort(perStep.begin(), perStep.end());
-    const double median = perStep[perStep.size() / 2];
-    std::printf("min %.2f us/step, max %.2f us/step over %d runs\n", perStep.front(),
-                perStep.back(), o.runs);
-    std::printf("RESULT %d %d %s %d %.1f %.2f\n", o.width, o.height, o.caseName.c_str(), o.steps,
-                1e6 / median, median);
+    });
     XFreeGC(display, gc);
     XFreePixmap(display, stipple);
     XCloseDisplay(display);
