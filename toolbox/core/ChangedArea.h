@@ -14,8 +14,8 @@ namespace tb {
 
 class ChangedArea {
   public:
-    static constexpr int kBandHeight = 16;
-    static constexpr int kJoinGap = 32;
+    static constexpr int kBandHeight = 32;
+    static constexpr int kJoinGap = 96;
 
     explicit ChangedArea(int width = 0, int height = 0);
 
