@@ -1,6 +1,6 @@
 // What changed in a port since its last flush, kept coarse on purpose: rows are grouped in
 // bands of kBandHeight, and within a band changed columns are kept as disjoint runs, runs closer
-// than kJoinGap merged. A flush then sends a few hundred boxes for a large figure instead of
+// than kJoinGap merged. A flush then sends a hundred or so boxes for a large figure instead of
 // either one box the size of the figure or thousands of one-row slivers. Sending a little more
 // than changed is harmless: it is the port's current content either way.
 #pragma once
