@@ -81,7 +81,7 @@ class EventTests(hostprobe.ProbeTestCase):
         probe, wid = self.open_probe()
         self.server.close_window(wid)
         probe.expect("close")
-        self.assertEqual(probe.wait(), 0)
+        self.assertEqual(probe.wait(), 0, probe.error_lines())
 
 
 if __name__ == "__main__":

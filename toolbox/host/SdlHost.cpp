@@ -17,6 +17,8 @@ namespace {
 // How long an idle poll waits for input. Long enough that holding the mouse still costs almost
 // nothing, short enough that the tracker's loop never notices.
 constexpr Uint32 kIdleWaitMs = 10;
+// How many failed waits in a row, kIdleWaitMs apart, mean the window system has gone.
+constexpr int kFailedWaitsMeaningLost = 100;
 
 // The one host's fault handler, for callbacks that carry no context: Xlib's I/O error handler
 // and the signal handlers.
@@ -389,15 +391,26 @@ GlobalPoint SdlHost::pointer() {
 }
 
 InputEvent SdlHost::nextEvent() {
+    // A broken X connection ends the process from the I/O error handler. SDL's wait can also
+    // come back empty-handed now and then; only a wait that keeps failing, for about a second,
+    // is taken as the display gone.
+    int failedWaits = 0;
     while (events_.empty()) {
         SDL_Event event;
         if (SDL_WaitEvent(&event) == 0) {
-            fatal((std::string("lost the connection to the display: ") + SDL_GetError()).c_str(),
-                  kDisplayLostStatus);
+            if (++failedWaits >= kFailedWaitsMeaningLost) {
+                fatal(
+                    (std::string("lost the connection to the display: ") + SDL_GetError()).c_str(),
+                    kDisplayLostStatus);
+            }
+            SDL_Delay(kIdleWaitMs);
+            continue;
         }
+        failedWaits = 0;
         take(event);
         takeQueued();
     }
+
     fresh_ = true;
     const InputEvent e = events_.front();
     events_.pop_front();
