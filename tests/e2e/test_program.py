@@ -28,7 +28,11 @@ class ProgramTestCase(x11test.TestCase):
     def open_dialog(self):
         """Starts the program; returns it and its window's id and frame once the dialog shows."""
         program = self.start(self.binary)
-        wid = self.server.find_window(program.pid)
+        try:
+            wid = self.server.find_window(program.pid)
+        except TimeoutError as e:
+            raise AssertionError(f"{e}; status {program.process.poll()}; "
+                                 f"errors: {program.error_lines()}") from None
         frame = self.server.window_geometry(wid)
         # The dialog is drawn once it is on screen; give its first flush a moment to land.
         time.sleep(0.2)
@@ -102,7 +106,7 @@ class EndingTests(ProgramTestCase):
             with self.subTest(name):
                 program, wid, frame = self.open_dialog()
                 action(wid, frame)
-                self.assertEqual(program.wait(5), 0)
+                self.assertEqual(program.wait(5), 0, program.error_lines())
                 self.assertEqual(program.error_lines(), [])
 
     def test_losing_the_display_ends_with_one_line(self):
@@ -127,12 +131,14 @@ class EndingTests(ProgramTestCase):
         self.server.xdotool("mouseup", 1)
 
     def test_no_display_at_start_gives_one_line_and_a_failure_status(self):
-        gone = self.server.env()
+        # A display number no test server takes: the number of a server that has just stopped
+        # may already belong to another test's new server.
+        nobody_there = self.server.env(DISPLAY=":65533")
         self.server.stop()
         cases = [
             ("nothing named", {k: v for k, v in os.environ.items()
                                if k not in ("DISPLAY", "WAYLAND_DISPLAY")}),
-            ("the server named has gone", gone),
+            ("no server at the display named", nobody_there),
         ]
         for name, env in cases:
             with self.subTest(name):

@@ -160,7 +160,11 @@ class XServer:
         finally:
             os.close(read_end)
         self.display = ":" + number.decode().strip()
+        # Ready as it says, but on a loaded machine its first connections have been refused
+        # now and then: a client that gets in (trying again if need be) makes sure of it.
+        self.run("xdotool", "getdisplaygeometry")
         return self
+
 
     def __exit__(self, *exc):
         self.stop()

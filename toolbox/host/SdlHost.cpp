@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,9 @@ namespace {
 constexpr Uint32 kIdleWaitMs = 10;
 // How many failed waits in a row, kIdleWaitMs apart, mean the window system has gone.
 constexpr int kFailedWaitsMeaningLost = 100;
+// How often, and how far apart, the host tries to open the display before it gives up.
+constexpr int kOpenAttempts = 5;
+constexpr Uint32 kOpenRetryMs = 120;
 
 // The one host's fault handler, for callbacks that carry no context: Xlib's I/O error handler
 // and the signal handlers.
@@ -28,6 +32,7 @@ bool hostExists = false;
 struct sigaction previousInterrupt;
 struct sigaction previousTerminate;
 XIOErrorHandler previousIoHandler = nullptr;
+XErrorHandler previousErrorHandler = nullptr;
 
 [[noreturn]] void endProcess(const char* message, int status) {
     if (activeFatal != nullptr)
@@ -42,6 +47,20 @@ int onDisplayLost(Display* display) {
     std::snprintf(line, sizeof line, "lost the connection to the display %s",
                   display != nullptr ? XDisplayString(display) : "");
     endProcess(line, kDisplayLostStatus);
+}
+
+// Xlib calls this when the X server refuses a request. Its default prints several lines and
+// ends the process for any refusal, even a harmless one: SDL may still wake up, through a
+// message, a window that has just been destroyed. A window that has gone is no fault worth
+// stopping for; anything else is said in one line, and the program goes on.
+int onRequestRefused(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow)
+        return 0;
+    char text[128] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "%s: the window system refused a request (%s, request %d)\n",
+                 program_invocation_short_name, text, error->request_code);
+    return 0;
 }
 
 // SDL would turn these signals into quit requests that the tracker never looks at; the
@@ -211,9 +230,18 @@ SdlHost::SdlHost(FatalHandler onFatal) : onFatal_(onFatal) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The host captures the mouse itself, exactly while the button is held.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fatal(("cannot open the display " + displayName() + ": " + SDL_GetError()).c_str(),
-              kNoDisplayStatus);
+    // Before SDL starts: its X11 driver keeps the handler it finds and puts it back while it
+    // closes its connections at the end, when a refusal of a wake-up message sent to a window
+    // just destroyed may still be on its way.
+    previousErrorHandler = XSetErrorHandler(onRequestRefused);
+    // A busy X server has been seen to refuse a connection now and then, so a refusal is
+    // only taken as final after a few tries over half a second.
+    for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
+        if (attempt == kOpenAttempts) {
+            fatal(("cannot open the display " + displayName() + ": " + SDL_GetError()).c_str(),
+                  kNoDisplayStatus);
+        }
+        SDL_Delay(kOpenRetryMs);
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || !isWindowSystemDriver(driver)) {
@@ -239,6 +267,8 @@ SdlHost::~SdlHost() {
         SDL_FreeCursor(arrow_);
     SDL_Quit();
     XSetIOErrorHandler(previousIoHandler);
+    XSetErrorHandler(previousErrorHandler);
+
     restoreSignalHandlers();
     activeFatal = nullptr;
     hostExists = false;
