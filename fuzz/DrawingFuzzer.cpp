@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Require.h"
 #include "core/Port.h"
 
 namespace {
@@ -33,17 +34,8 @@ using tb::Pixel;
 using tb::PixelBuffer;
 
 constexpr int kMaxWidth = 140;  // past two 64-column words of the held layer
-constexpr int kMaxHeight = 40;  // past two bands of the changed area
+constexpr int kMaxHeight = 2 * tb::ChangedArea::kBandHeight + 8;  // past two changed bands
 constexpr int kMaxSteps = 24;
-
-// Stops the run at the first broken promise, saying which, so the fuzzer keeps the input.
-#define require(promise)                                                                 \
-    do {                                                                                 \
-        if (!(promise)) {                                                                \
-            std::fprintf(stderr, "broken promise at line %d: %s\n", __LINE__, #promise); \
-            std::abort();                                                                \
-        }                                                                                \
-    } while (false)
 
 struct Shape {
     bool wedge = false;

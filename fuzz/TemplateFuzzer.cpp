@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "Require.h"
 #include "resources/DialogTemplate.h"
 
 namespace {
@@ -16,15 +17,6 @@ namespace {
 constexpr std::string_view kFileName = "fuzzed.json";
 // Far more than any message needs; a message longer than this is not a clear line.
 constexpr std::size_t kLongestMessage = 400;
-
-// Stops the run at the first broken promise, saying which, so the fuzzer keeps the input.
-#define require(promise)                                                                 \
-    do {                                                                                 \
-        if (!(promise)) {                                                                \
-            std::fprintf(stderr, "broken promise at line %d: %s\n", __LINE__, #promise); \
-            std::abort();                                                                \
-        }                                                                                \
-    } while (false)
 
 bool normalised(const tb::Rect& r) {
     return r.top <= r.bottom && r.left <= r.right;
