@@ -15,6 +15,7 @@
 #include "host/HeadlessHost.h"
 #include "resources/DialogTemplate.h"
 #include "runtime/Context.h"
+#include "support/Exited.h"
 #include "text/Font.h"
 
 int RunElastrackMain();
@@ -24,11 +25,6 @@ namespace {
 using tb::GlobalPoint;
 using tb::KeyCode;
 using tb::Script;
-
-// How ExitToShell leaves the program under test.
-struct ProgramExit {
-    int status;
-};
 
 // A headless host that records, for the test, what each window was shown at every present
 // and whenever the dialog waits for an event, and which port was current at that moment.
@@ -116,7 +112,7 @@ class ElastrackMainTest : public testing::Test {
         host_ = host.get();
         context_ = std::make_unique<tb::Context>(std::move(host));
         context_->resourceFile = SHIPPED_RESOURCES;
-        context_->exit = [](int status) { throw ProgramExit{status}; };
+        context_->exit = [](int status) { throw support::Exited{status}; };
         // A port of the test's own is current when the program starts, so that a drag that
         // failed to restore it would show.
         context_->currentPort = &earlierPort_;
@@ -129,7 +125,7 @@ class ElastrackMainTest : public testing::Test {
         host_->play(script);
         try {
             RunElastrackMain();
-        } catch (const ProgramExit& exit) {
+        } catch (const support::Exited& exit) {
             return exit.status;
         }
         ADD_FAILURE() << "main returned without ExitToShell";

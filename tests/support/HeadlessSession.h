@@ -7,13 +7,9 @@
 #include "core/Port.h"
 #include "host/HeadlessHost.h"
 #include "runtime/Context.h"
+#include "support/Exited.h"
 
 namespace support {
-
-// ExitToShell in a test ends the run by throwing this.
-struct Exited {
-    int status;
-};
 
 class HeadlessSession {
   public:

@@ -40,7 +40,6 @@ struct Box {
     int height() const { return bottom - top; }
     long long area() const { return empty() ? 0 : static_cast<long long>(width()) * height(); }
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    Box offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
 
     friend bool operator==(const Box&, const Box&) = default;
 };

@@ -33,7 +33,6 @@ class PixelBuffer {
     Pixel at(int x, int y) const { return row(y)[x]; }
     Pixel& at(int x, int y) { return row(y)[x]; }
 
-    void fill(Pixel p) { pixels_.assign(pixels_.size(), p); }
     // Copies the pixels of `area` (clipped to both buffers) from `src` at the same positions.
     void copyFrom(const PixelBuffer& src, const Box& area);
 

@@ -65,7 +65,6 @@ HeadlessWindow::~HeadlessWindow() {
 void HeadlessWindow::present(const PixelBuffer& pixels, const std::vector<Box>& areas) {
     for (const Box& area : areas)
         shown_.copyFrom(pixels, area);
-    ++presents_;
     if (onPresent)
         onPresent(*this);
 }

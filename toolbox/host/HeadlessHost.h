@@ -54,7 +54,6 @@ class HeadlessWindow : public HostWindow {
     const std::string& title() const { return request_.title; }
     // What the window shows: only flushed pixels reach it.
     const PixelBuffer& shown() const { return shown_; }
-    int presentCount() const { return presents_; }
     // Called after every present, with the window showing its new contents.
     std::function<void(const HeadlessWindow&)> onPresent;
 
@@ -62,7 +61,6 @@ class HeadlessWindow : public HostWindow {
     HeadlessHost& host_;
     WindowRequest request_;
     PixelBuffer shown_;
-    int presents_ = 0;
 };
 
 class HeadlessHost : public Host {
