@@ -28,8 +28,9 @@ fail() {
 frames_tool="$build/tools/elastrack-frames"
 [ -x "$frames_tool" ] || fail "$frames_tool is missing; build first (cmake --build $build)"
 command -v convert >/dev/null || fail "ImageMagick's convert is missing (Debian: imagemagick)"
-[[ "$steps" =~ ^[0-9]+$ ]] && [ "$steps" -ge 2 ] && [ "$steps" -le 2000 ] ||
+if ! [[ "$steps" =~ ^[0-9]+$ ]] || [ "$steps" -lt 2 ] || [ "$steps" -gt 2000 ]; then
     fail "STEPS wants a whole number from 2 to 2000, not \"$steps\""
+fi
 
 if [ -n "${FRAMES_DIR:-}" ]; then
     frames="$FRAMES_DIR"

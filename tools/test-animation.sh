@@ -27,7 +27,7 @@ frames=("$work"/frames/frame-*.png)
 count=$(identify -format '%n\n' "$gif" | head -n 1)
 [ "$count" -ge 10 ] || fail "$gif has $count frames, too few for an animation"
 [ "$count" = "${#frames[@]}" ] || fail "$gif has $count frames, elastrack-frames wrote ${#frames[@]}"
-identify -verbose "$gif[0]" >"$work/first-frame.txt"
+identify -verbose "${gif}[0]" >"$work/first-frame.txt"
 grep -q '^  Iterations: 0$' "$work/first-frame.txt" || fail "$gif does not loop for ever"
 
 # Each frame as shown, with what earlier frames left in place.

@@ -82,7 +82,7 @@ expect_one_line 1 "--resources naming a broken file"
 
 # A drag: the dialog shown, two moves and the release are four presents, the last of them the
 # dialog as before. The moves reach outside the window.
-drag=(press:100,100 move:300,250 move:-20,450 release:-20,450)
+drag=("press:100,100" "move:300,250" "move:-20,450" "release:-20,450")
 for every in 1 2 3 5; do
     dir="$work/every-$every"
     run --out "$dir" --every "$every" "${drag[@]}"
