@@ -335,9 +335,9 @@ class TestCase(unittest.TestCase):
         self.addCleanup(signal.alarm, 0)
         self.new_server()
 
-    def new_server(self):
+    def new_server(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
         """Starts another X server for the rest of the test case, in place of the last."""
-        self.server = XServer()
+        self.server = XServer(width, height)
         self.server.__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
         return self.server

@@ -16,6 +16,14 @@ Context::~Context() {
     }
 }
 
+Window* Context::windowOf(const Port* port) const {
+    for (Dialog* d : dialogs) {
+        if (&d->window().port() == port)
+            return &d->window();
+    }
+    return nullptr;
+}
+
 namespace {
 
 Context* current = nullptr;
