@@ -201,5 +201,59 @@ class DisplayNameTests(WindowTestCase):
         self.assertEndsWithReturn(program)
 
 
+class VisualTests(WindowTestCase):
+    """Displays of other depths show the same pixels in their own format, exactly."""
+
+    # The channel masks of the visual the window gets at each depth of the test server.
+    MASKS = {
+        8: (0x07, 0x38, 0xC0),
+        15: (0x7C00, 0x03E0, 0x001F),
+        16: (0xF800, 0x07E0, 0x001F),
+        30: (0x3FF00000, 0x000FFC00, 0x000003FF),
+    }
+
+    def settle(self, shot):
+        last = None
+        for _ in range(40):
+            image = shot()
+            if image == last:
+                return image
+            last = image
+            time.sleep(0.05)
+        return last
+
+    def test_every_true_colour_depth_shows_the_dialog_and_the_band_exactly(self):
+        anchor = point("ELASTRACK_DRAG_FROM")
+        corner = (anchor[0] + 230, anchor[1] + 150)
+        # The port's own pixels, from a display that stores them as they are.
+        program, _, frame = self.open_dialog()
+        before = self.server.screenshot().crop(*frame)
+        self.assertEndsWithReturn(program)
+        band = hostprobe.inverted(before, hostprobe.band_mask(frame[2], frame[3], anchor,
+                                                              corner))
+        for depth, masks in self.MASKS.items():
+            with self.subTest(depth=depth):
+                self.new_server(depth=depth)
+                program, wid, frame = self.open_dialog()
+                shot = lambda: self.server.device_window_image(wid)
+                self.assertImagesEqual(self.settle(shot),
+                                       x11test.DeviceImage.of(before, masks), "the dialog")
+                self.begin_drag(program, frame)
+                self.server.xdotool("mousemove", *self.screen_point(frame, corner))
+                self.assertImagesEqual(self.settle(shot),
+                                       x11test.DeviceImage.of(band, masks), "the band")
+                self.server.xdotool("mouseup", 1)
+                self.assertImagesEqual(self.settle(shot),
+                                       x11test.DeviceImage.of(before, masks), "after the release")
+                self.assertEndsWithReturn(program)
+
+    def test_a_colour_table_visual_gives_one_line_and_a_failure_status(self):
+        self.new_server(depth=8)
+        env = self.server.env(SDL_VIDEO_X11_VISUALID="0x21")  # the server's PseudoColor visual
+        program = self.start(self.binary, env=env)
+        self.assertEqual(program.wait(5), 1)
+        self.assertOneErrorLine(program, f"{self.name}: cannot open the display")
+
+
 if __name__ == "__main__":
     x11test.main()
