@@ -1,5 +1,6 @@
 // The built program started as a user starts it, on the headless host.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +202,19 @@ TEST_F(ElastrackProcessTest, WithoutFontsTheDialogStillWorksAndSaysSo) {
     const Outcome o = run(ELASTRACK_PROGRAM, {}, {"FONTCONFIG_FILE=" + noFontsConfig().string()});
     EXPECT_EQ(o.err, "elastrack: no sans font found through fontconfig; dialog text is left out\n");
     EXPECT_EQ(o.status, 0);
+}
+
+// A FIFO with no writer would be waited on for ever, a device read for ever.
+TEST_F(ElastrackProcessTest, ResourceFileThatIsNotARegularFileIsRefusedAtOnce) {
+    const std::filesystem::path fifo = scratch_ / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        const Outcome o = run(ELASTRACK_PROGRAM, {}, {"TOOLBOX_RESOURCES=" + file.string()});
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "elastrack: " + file.string() + ": cannot be read: not a regular file\n");
+        EXPECT_EQ(o.status, 1) << "signal " << o.signal;
+    }
 }
 
 // Whatever its standard streams are, the program ends as it would with them open: a message

@@ -1,5 +1,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,19 +219,21 @@ TEST_F(UnreadableFileTest, MissingFileOrFolderSaysWhy) {
               folder_.string() + ": cannot be read: it is a directory");
 }
 
-// What loading `file` says, from a child process that runs as an ordinary user: the superuser
-// reads files whatever their permissions, so a test run as root gives the child the identity
-// of "nobody" first.
-std::string errorAsOrdinaryUser(const std::filesystem::path& file) {
+// What loading `file` says, from a child process that a few seconds' alarm ends if the load
+// waits. With `asOrdinaryUser` the child runs as an ordinary user: the superuser reads files
+// whatever their permissions, so a test run as root gives the child the identity of "nobody"
+// first.
+std::string errorInChild(const std::filesystem::path& file, bool asOrdinaryUser = false) {
     int channel[2];
     if (::pipe(channel) != 0)
         return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
+        ::alarm(10);
         constexpr uid_t kNobody = 65534;
         const bool ordinary =
-            ::geteuid() != 0 ||
+            !asOrdinaryUser || ::geteuid() != 0 ||
             (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
         const std::string said =
             ordinary ? errorOf(tb::loadDialogTemplate(file, 7)) : "could not become nobody";
@@ -252,7 +257,24 @@ TEST_F(UnreadableFileTest, FileWithoutReadPermissionSaysWhy) {
     const std::filesystem::path file = folder_ / "locked.json";
     std::ofstream(file) << kGood;
     std::filesystem::permissions(file, std::filesystem::perms::none);
-    EXPECT_EQ(errorAsOrdinaryUser(file), file.string() + ": cannot be read: Permission denied");
+    EXPECT_EQ(errorInChild(file, true), file.string() + ": cannot be read: Permission denied");
+}
+
+// A FIFO with no writer, a device that never ends and a socket: each is refused at once.
+TEST_F(UnreadableFileTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    const std::filesystem::path fifo = folder_ / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path socket = folder_ / "socket.json";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero"), socket}) {
+        EXPECT_EQ(errorInChild(file), file.string() + ": cannot be read: not a regular file");
+    }
+    ::close(listening);
 }
 
 TEST_F(UnreadableFileTest, OversizedFileIsRefused) {

@@ -60,7 +60,8 @@ inline constexpr int kMaxWindowSide = 4096;
 inline constexpr std::size_t kMaxItems = 255;
 inline constexpr std::size_t kMaxTextBytes = 255;
 
-// Checks the whole file, then looks for the template `id`. Never throws.
+// Checks the whole file, then looks for the template `id`. Only a regular file is read; anything
+// else (a FIFO, a device, a socket) is refused at once, never waited on. Never throws.
 TemplateLookup loadDialogTemplate(const std::filesystem::path& file, int id) noexcept;
 // The same on bytes already read; `fileName` is what messages call the file.
 TemplateLookup parseDialogTemplate(std::string_view bytes, int id,
