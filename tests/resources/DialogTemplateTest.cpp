@@ -167,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "items[0].rect.top is -32769"},
         Malformed{"HugeId", fileOf({{.id = "18446744073709551615"}}),
                   "dialogs[0].id is 18446744073709551615"},
+        Malformed{"IdWithExponentOutOfRange", fileOf({{.id = "1e31"}}),
+                  "dialogs[0].id is 1e+31; it must lie in -32768..32767"},
+        Malformed{
+            "FractionOutOfRange",
+            userItem(R"("rect":{"top":0,"left":-40000.5,"bottom":9,"right":9},"enabled":true)"),
+            "items[0].rect.left is -40000.5; it must lie in -32768..32767"},
+        Malformed{"WholeNumberWithExponent", fileOf({{.id = "1e3"}}),
+                  "dialogs[0].id must be a whole number written without a point or an exponent"},
         Malformed{"NumberBeyondAnyMachineNumber", fileOf({{.id = "1e999"}}),
                   "not valid JSON: number overflow parsing '1e999'"},
         Malformed{"NumberTooLong", fileOf({{.id = std::string(5000, '9')}}),
@@ -195,6 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
                   fileOf({{.bounds = R"({"top":0,"left":0,"bottom":9,"right":30000})"}}),
                   "a window is 1 to 4096 pixels on each side"},
         Malformed{"DuplicateId", fileOf({{}, {}}), "dialogs[1].id 7 is used twice"},
+        Malformed{"DuplicateDialogs", R"({"dialogs":[],)" + kGood.substr(1),
+                  "the file has a duplicate field \"dialogs\""},
+        Malformed{
+            "DuplicateEdge",
+            userItem(R"("rect":{"top":0,"left":0,"bottom":9,"right":9,"top":1},"enabled":true)"),
+            "dialogs[0].items[0].rect has a duplicate field \"top\""},
+        Malformed{"DuplicateFieldOfSecondItem",
+                  withItem(kButton + R"(,{"kind":"userItem",)" + kUnitRect +
+                           R"(,"enabled":true,"enabled":false})"),
+                  "dialogs[0].items[1] has a duplicate field \"enabled\""},
         Malformed{"TooDeep", std::string(100, '[') + std::string(100, ']'),
                   "nested more than 32 levels"}),
     [](const testing::TestParamInfo<Malformed>& info) { return info.param.name; });
