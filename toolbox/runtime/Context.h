@@ -59,7 +59,8 @@ class Context {
 };
 
 // The context the calls act on. The first use without one makes the default: the host that
-// makeDefaultHost chooses, exiting the process at ExitToShell.
+// makeDefaultHost chooses, exiting the process at ExitToShell. Before the host is made, the
+// process's standard streams are made safe to write to (see ProcessSetup.h).
 Context& context();
 // Makes `c` current (nullptr: none, so the next use makes the default). The caller keeps it.
 void setContext(Context* c);
