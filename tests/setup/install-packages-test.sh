@@ -3,8 +3,9 @@
 # record how they were called; nothing is installed. Root calls apt-get directly, with or without
 # sudo at hand; another user goes through sudo; a user without sudo is told what to do.
 #
-# Root cases run as root when the test does, and otherwise as root of a new user namespace;
-# the other cases run as the test's user, or as nobody when the test runs as root.
+# Root cases run as root when the test does, and otherwise as root of a new user namespace
+# (skipped where there is none); the other cases run as the test's user, or as nobody when the
+# test runs as root.
 #
 # Usage: install-packages-test.sh SOURCE_DIR
 set -euo pipefail
@@ -38,16 +39,17 @@ exec "$@"
 FAKE
 chmod 755 "$work/apt/apt-get" "$work/sudo/sudo"
 
+skipped=0
 if [ "$(id -u)" = 0 ]; then
     as_root=()
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 else
-    if ! unshare --map-root-user true 2>/dev/null; then
-        echo "skipped: not root, and no user namespace to be root in"
-        exit 77
-    fi
     as_root=(unshare --map-root-user)
     as_user=()
+    if ! unshare --map-root-user true 2>/dev/null; then
+        as_root=()
+        skipped=1
+    fi
 fi
 
 direct="apt-get DEBIAN_FRONTEND=noninteractive update -q
@@ -67,6 +69,10 @@ check() {
     local name=$1 who=$2 fakes=$3 apt_status=$4 want_status=$5 want_calls=$6 want_errors=$7
     local log="$work/$name.log" errors="$work/$name.err" path="$work/bin" status=0 fake
     local -n runner="as_$who"
+    if [ "$who" = root ] && [ "$skipped" = 1 ]; then
+        echo "skipped $name: not root, and no user namespace to be root in"
+        return
+    fi
     : >"$log"
     chmod 666 "$log"
     for fake in $fakes; do
@@ -95,4 +101,5 @@ check user-without-sudo user apt 0 1 "" "$no_sudo"
 check failed-update root apt 100 100 "$failed_update" ""
 check without-apt-get root sudo 0 1 "" "$no_apt"
 
-[ "$failures" = 0 ]
+[ "$failures" = 0 ] || exit 1
+[ "$skipped" = 0 ] || exit 77
