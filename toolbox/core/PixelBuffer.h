@@ -1,8 +1,13 @@
 // A block of 32-bit pixels, 0x00RRGGBB, rows top to bottom with no padding.
+//
+// A buffer either owns its pixels or uses memory that belongs to someone else (a window
+// system's image that the screen reads directly, so that presenting needs no copy). Either
+// way it behaves as a value: a copy always owns its pixels.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Geometry.h"
@@ -20,29 +25,67 @@ class PixelBuffer {
   public:
     PixelBuffer() = default;
     PixelBuffer(int width, int height, Pixel fill = kWhite)
-        : width_(width > 0 ? width : 0),
-          height_(height > 0 ? height : 0),
-          pixels_(static_cast<std::size_t>(width_) * height_, fill) {}
+        : width_(std::max(width, 0)),
+          height_(std::max(height, 0)),
+          owned_(static_cast<std::size_t>(width_) * height_, fill),
+          data_(owned_.data()) {}
+    // Uses `memory`, which holds width x height pixels and outlives the buffer, filled with
+    // `fill`.
+    PixelBuffer(int width, int height, Pixel* memory, Pixel fill = kWhite)
+        : width_(std::max(width, 0)), height_(std::max(height, 0)), data_(memory) {
+        std::fill(data_, data_ + size(), fill);
+    }
+
+    PixelBuffer(const PixelBuffer& other)
+        : width_(other.width_),
+          height_(other.height_),
+          owned_(other.data_, other.data_ + other.size()),
+          data_(owned_.data()) {}
+    PixelBuffer& operator=(const PixelBuffer& other) {
+        if (this != &other) {
+            PixelBuffer copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    PixelBuffer(PixelBuffer&& other) noexcept { *this = std::move(other); }
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept {
+        const bool borrowed = other.data_ != other.owned_.data();
+        width_ = other.width_;
+        height_ = other.height_;
+        owned_ = std::move(other.owned_);
+        data_ = borrowed ? other.data_ : owned_.data();
+        other.width_ = other.height_ = 0;
+        other.owned_.clear();
+        other.data_ = other.owned_.data();
+        return *this;
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }
     Box bounds() const { return Box::fromSize(width_, height_); }
 
-    Pixel* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    const Pixel* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    Pixel* row(int y) { return data_ + static_cast<std::size_t>(y) * width_; }
+    const Pixel* row(int y) const { return data_ + static_cast<std::size_t>(y) * width_; }
     Pixel at(int x, int y) const { return row(y)[x]; }
     Pixel& at(int x, int y) { return row(y)[x]; }
 
     // Copies the pixels of `area` (clipped to both buffers) from `src` at the same positions.
     void copyFrom(const PixelBuffer& src, const Box& area);
 
-    const std::vector<Pixel>& pixels() const { return pixels_; }
-    friend bool operator==(const PixelBuffer&, const PixelBuffer&) = default;
+    std::span<const Pixel> pixels() const { return {data_, size()}; }
+    friend bool operator==(const PixelBuffer& a, const PixelBuffer& b) {
+        return a.width_ == b.width_ && a.height_ == b.height_ &&
+               std::equal(a.data_, a.data_ + a.size(), b.data_);
+    }
 
   private:
+    std::size_t size() const { return static_cast<std::size_t>(width_) * height_; }
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<Pixel> pixels_;
+    std::vector<Pixel> owned_;
+    Pixel* data_ = owned_.data();
 };
 
 inline void PixelBuffer::copyFrom(const PixelBuffer& src, const Box& area) {

@@ -7,8 +7,21 @@
 
 namespace tb {
 
+namespace {
+
+// The screen's own memory where it offers some, so that flushes copy nothing.
+PixelBuffer pixelsFor(int width, int height, Screen* screen) {
+    if (screen != nullptr) {
+        if (Pixel* shared = screen->sharedPixels(width, height))
+            return PixelBuffer(width, height, shared);
+    }
+    return PixelBuffer(width, height);
+}
+
+}  // namespace
+
 Port::Port(int width, int height, Screen* screen)
-    : pixels_(width, height),
+    : pixels_(pixelsFor(width, height, screen)),
       visible_(pixels_.bounds()),
       held_(pixels_.width(), pixels_.height()),
       changed_(pixels_.width(), pixels_.height()),
@@ -23,9 +36,16 @@ void Port::setGlobalOrigin(int left, int top) {
     globalTop_ = top;
 }
 
+void Port::beforeWriting() {
+    if (screen_ != nullptr)
+        screen_->beforeWriting();
+}
+
 void Port::settle() {
-    if (!held_.empty())
+    if (!held_.empty()) {
+        beforeWriting();
         held_.apply(pixels_, changed_);
+    }
 }
 
 template <class Shape>
@@ -40,6 +60,7 @@ void Port::draw(const Shape& shape) {
         return;
     }
     settle();
+    beforeWriting();
     SpanTarget target(pixels_, visible_, pen_, changed_);
     shape(target);
 }
@@ -57,6 +78,7 @@ void Port::paintArc(const Rect& rect, int startAngle, int arcAngle) {
 
 void Port::fillBox(const Box& box, Pixel colour) {
     settle();
+    beforeWriting();
     const Box area = intersect(box, bounds());
     for (int y = area.top; y < area.bottom; ++y) {
         std::fill(pixels_.row(y) + area.left, pixels_.row(y) + area.right, colour);

@@ -52,6 +52,7 @@ class Port {
     void fillBox(const Box& box, Pixel colour);
     PixelBuffer& pixelsForWriting() {
         settle();
+        beforeWriting();
         return pixels_;
     }
     void markChanged(const Box& box);
@@ -68,6 +69,7 @@ class Port {
 
   private:
     void settle();
+    void beforeWriting();
     template <class Shape>
     void draw(const Shape& shape);
     void send(const std::vector<Box>& areas);

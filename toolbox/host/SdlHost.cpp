@@ -1,7 +1,7 @@
 #include "SdlHost.h"
 
 #include <SDL.h>
-#include <X11/Xlib.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +10,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "DisplayScale.h"
+#include "WaylandSurface.h"
+#include "X11Display.h"
+#include "X11Surface.h"
 
 namespace tb {
 
@@ -24,43 +29,17 @@ constexpr int kFailedWaitsMeaningLost = 100;
 constexpr int kOpenAttempts = 5;
 constexpr Uint32 kOpenRetryMs = 120;
 
-// The one host's fault handler, for callbacks that carry no context: Xlib's I/O error handler
-// and the signal handlers.
+// The one host's fault handler, for callbacks that carry no context: the signal handlers.
 FatalHandler activeFatal = nullptr;
 bool hostExists = false;
 
 struct sigaction previousInterrupt;
 struct sigaction previousTerminate;
-XIOErrorHandler previousIoHandler = nullptr;
-XErrorHandler previousErrorHandler = nullptr;
 
 [[noreturn]] void endProcess(const char* message, int status) {
     if (activeFatal != nullptr)
         activeFatal(message, status);
     std::_Exit(status);
-}
-
-// Xlib calls this when the connection to the X server breaks, from inside whatever call
-// noticed. Its default prints its own text and exits; here the program says it once, its way.
-int onDisplayLost(Display* display) {
-    static char line[256];
-    std::snprintf(line, sizeof line, "lost the connection to the display %s",
-                  display != nullptr ? XDisplayString(display) : "");
-    endProcess(line, kDisplayLostStatus);
-}
-
-// Xlib calls this when the X server refuses a request. Its default prints several lines and
-// ends the process for any refusal, even a harmless one: SDL may still wake up, through a
-// message, a window that has just been destroyed. A window that has gone is no fault worth
-// stopping for; anything else is said in one line, and the program goes on.
-int onRequestRefused(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow)
-        return 0;
-    char text[128] = {};
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: the window system refused a request (%s, request %d)\n",
-                 program_invocation_short_name, text, error->request_code);
-    return 0;
 }
 
 // SDL would turn these signals into quit requests that the tracker never looks at; the
@@ -82,30 +61,37 @@ void restoreSignalHandlers() {
     sigaction(SIGTERM, &previousTerminate, nullptr);
 }
 
-bool isWindowSystemDriver(std::string_view driver) {
-    return driver == "x11" || driver == "wayland";
-}
-
 const char* variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+std::string quoted(const char* text) {
+    return std::string("\"") + text + "\"";
+}
+
 // The display the environment names, as the user would write it.
 std::string displayName() {
     if (const char* x = variable("DISPLAY"))
-        return std::string("\"") + x + "\"";
-    if (const char* wayland = variable("WAYLAND_DISPLAY")) {
-        return std::string("\"") + wayland + "\"";
-    }
+        return quoted(x);
+    if (const char* wayland = variable("WAYLAND_DISPLAY"))
+        return quoted(wayland);
     return "";
 }
 
-// The window-system drivers worth trying: those whose display the environment names. Trying
-// the others only makes their libraries complain.
-const char* driversToTry() {
+// Whether a Wayland display can be reached at all: a socket name other than a full path is
+// looked for in XDG_RUNTIME_DIR, and without it the library only prints complaints.
+bool waylandReachable() {
+    const char* wayland = variable("WAYLAND_DISPLAY");
+    return wayland != nullptr && (wayland[0] == '/' || variable("XDG_RUNTIME_DIR") != nullptr);
+}
+
+// The window-system drivers worth trying: those whose display the environment names and can
+// reach. Trying the others only makes their libraries complain. Where both are named, X11
+// comes first: a desktop that offers both runs the program the way it runs on plain X11.
+std::string driversToTry() {
     const bool x = variable("DISPLAY") != nullptr;
-    const bool wayland = variable("WAYLAND_DISPLAY") != nullptr;
+    const bool wayland = waylandReachable();
     if (x && wayland)
         return "x11,wayland";
     return x ? "x11" : "wayland";
@@ -124,20 +110,75 @@ KeyCode keyFor(SDL_Keycode sym) {
     }
 }
 
+int floorDiv(int n, int d) {
+    const int q = n / d;
+    return (n % d != 0 && (n < 0) != (d < 0)) ? q - 1 : q;
+}
+
+// Where a window of `size` lies on `screen`: where it was asked for when it fits there whole;
+// otherwise moved onto the screen, or, when it is larger than the screen, with its top-left
+// corner on the screen's.
+int placed(int at, int size, int screenStart, int screenSize) {
+    const int last = std::max(screenStart, screenStart + screenSize - size);
+    return std::clamp(at, screenStart, last);
+}
+
+// The Wayland outputs' scale, as SDL sees it for a window that asks for every device pixel.
+int waylandOutputScale() {
+    SDL_Window* probe =
+        SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (probe == nullptr)
+        return 0;
+    int units = 0, unitsHigh = 0, pixels = 0, pixelsHigh = 0;
+    SDL_GetWindowSize(probe, &units, &unitsHigh);
+    SDL_GetWindowSizeInPixels(probe, &pixels, &pixelsHigh);
+    SDL_DestroyWindow(probe);
+    return units > 0 ? std::max(pixels / units, 1) : 0;
+}
+
 }  // namespace
 
-SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request) : host_(&host) {
-    const Box& f = request.frame;
-    window_ = SDL_CreateWindow(request.title.c_str(), f.left, f.top, std::max(f.width(), 1),
-                               std::max(f.height(), 1), SDL_WINDOW_SHOWN);
+SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
+    : host_(&host),
+      width_(std::max(request.frame.width(), 1)),
+      height_(std::max(request.frame.height(), 1)) {
+    const int k = host.scale_;
+    const int d = host.deviceScale_;
+    int left = request.frame.left * k / d;
+    int top = request.frame.top * k / d;
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(0, &screen) == 0 && host.system_ == SdlHost::System::X11) {
+        left = placed(left, unitsWide(), screen.x, screen.w);
+        top = placed(top, unitsHigh(), screen.y, screen.h);
+    }
+    // On Wayland the window asks for every device pixel, so that a scaled output shows the
+    // blocks as they are drawn instead of enlarging the window's pixels itself.
+    const Uint32 flags = SDL_WINDOW_SHOWN |
+                         (host.system_ == SdlHost::System::Wayland ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    window_ = SDL_CreateWindow(request.title.c_str(), left, top, unitsWide(), unitsHigh(), flags);
     if (window_ == nullptr) {
         host.fatal((std::string("cannot open a window: ") + SDL_GetError()).c_str(),
                    kNoDisplayStatus);
     }
     id_ = SDL_GetWindowID(window_);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_FALSE) {
+        host.fatal((std::string("cannot reach the window: ") + SDL_GetError()).c_str(),
+                   kNoDisplayStatus);
+    }
+    std::string error;
+    if (host.system_ == SdlHost::System::X11) {
+        native_ = info.info.x11.window;
+        surface_ = makeX11Surface(info.info.x11.display, native_, width_, height_, k, error);
+    } else {
+        surface_ = makeWaylandSurface(info.info.wl.display, info.info.wl.surface, width_, height_,
+                                      k, d, host.onFatal_, error);
+    }
+    if (!surface_)
+        host.fatal(("cannot draw into the window: " + error).c_str(), kNoDisplayStatus);
     SDL_RaiseWindow(window_);
-    // Without a window manager nobody gives the new window the keyboard, and SDL captures the
-    // mouse only for the window that has it.
+    // Without a window manager nobody gives the new window the keyboard.
     SDL_SetWindowInputFocus(window_);
     host.windows_.push_back(this);
 }
@@ -151,6 +192,7 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::close() {
+    surface_.reset();
     if (window_ != nullptr)
         SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -160,54 +202,64 @@ void SdlWindow::close() {
 Box SdlWindow::frame() const {
     int left = 0;
     int top = 0;
-    int width = 0;
-    int height = 0;
-    if (window_ != nullptr) {
+    if (window_ != nullptr)
         SDL_GetWindowPosition(window_, &left, &top);
-        SDL_GetWindowSize(window_, &width, &height);
-    }
-    return {left, top, left + width, top + height};
+    const int k = host_ != nullptr ? host_->scale_ : 1;
+    const int d = host_ != nullptr ? host_->deviceScale_ : 1;
+    const int l = floorDiv(left * d, k);
+    const int t = floorDiv(top * d, k);
+    return {l, t, l + width_, t + height_};
+}
+
+int SdlWindow::unitsWide() const {
+    return (width_ * host_->scale_ + host_->deviceScale_ - 1) / host_->deviceScale_;
+}
+
+int SdlWindow::unitsHigh() const {
+    return (height_ * host_->scale_ + host_->deviceScale_ - 1) / host_->deviceScale_;
+}
+
+GlobalPoint SdlWindow::toGlobal(int x, int y) const {
+    const int k = host_->scale_;
+    const int d = host_->deviceScale_;
+    const Box f = frame();
+    return {f.left + floorDiv(x * d, k), f.top + floorDiv(y * d, k)};
 }
 
 void SdlWindow::present(const PixelBuffer& pixels, const std::vector<Box>& areas) {
-    if (areas.empty() || window_ == nullptr)
-        return;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) {
-        host_->fatal((std::string("cannot draw into the window: ") + SDL_GetError()).c_str(),
-                     kDisplayLostStatus);
-    }
-    const Box limit = intersect(pixels.bounds(), Box::fromSize(surface->w, surface->h));
-    const int bytesPerPixel = surface->format->BytesPerPixel;
-    const int sourcePitch = pixels.width() * static_cast<int>(sizeof(Pixel));
-
-    std::vector<SDL_Rect> rects;
-    rects.reserve(areas.size());
-    if (SDL_MUSTLOCK(surface))
-        SDL_LockSurface(surface);
-    for (const Box& area : areas) {
-        const Box b = intersect(area, limit);
-        if (b.empty())
-            continue;
-        // A plain copy of rows when the surface has our format, a conversion otherwise.
-        Uint8* target =
-            static_cast<Uint8*>(surface->pixels) + b.top * surface->pitch + b.left * bytesPerPixel;
-        SDL_ConvertPixels(b.width(), b.height(), SDL_PIXELFORMAT_XRGB8888,
-                          pixels.row(b.top) + b.left, sourcePitch, surface->format->format, target,
-                          surface->pitch);
-        rects.push_back({b.left, b.top, b.width(), b.height()});
-    }
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
-    if (!rects.empty()) {
-        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-    }
+    if (surface_)
+        surface_->present(pixels, areas);
 }
 
-void SdlWindow::repair() {
-    if (window_ != nullptr && SDL_GetWindowSurface(window_) != nullptr) {
-        SDL_UpdateWindowSurface(window_);
-    }
+Pixel* SdlWindow::sharedPixels(int width, int height) {
+    if (!surface_ || width != width_ || height != height_)
+        return nullptr;
+    return surface_->sharedPixels();
+}
+
+void SdlWindow::beforeWriting() {
+    if (surface_)
+        surface_->beforeWriting();
+}
+
+void SdlWindow::repair(const Box& deviceArea) {
+    if (surface_)
+        surface_->repair(deviceArea);
+}
+
+void SdlWindow::keepSize() {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w == unitsWide() && h == unitsHigh())
+        return;
+    SDL_SetWindowSize(window_, unitsWide(), unitsHigh());
+    // Whatever the window system kept of the window's contents, it is shown again.
+    repairAll();
+}
+
+void SdlWindow::repairAll() {
+    repair(Box::fromSize(unitsWide() * host_->deviceScale_, unitsHigh() * host_->deviceScale_));
 }
 
 SdlHost::SdlHost(FatalHandler onFatal) : onFatal_(onFatal) {
@@ -219,21 +271,26 @@ SdlHost::SdlHost(FatalHandler onFatal) : onFatal_(onFatal) {
         fatal("cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set",
               kNoDisplayStatus);
     }
+    if (variable("DISPLAY") == nullptr && !waylandReachable()) {
+        fatal(("cannot open the display " + displayName() + ": XDG_RUNTIME_DIR is not set").c_str(),
+              kNoDisplayStatus);
+    }
     // Only a window system will do: SDL would otherwise fall back to drivers that show
     // nothing and wait for input that never comes. The user's SDL_VIDEODRIVER still wins.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driversToTry());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driversToTry().c_str());
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window system's own image updates send only the rectangles asked for; SDL's default
-    // on X11 goes through a GL texture and presents the whole window every time.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A press that gives the window focus is a press like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // The host captures the mouse itself, exactly while the button is held.
+    // SDL's own capture grabs the pointer and lets it go again as the pointer crosses the
+    // window's edge, which ends the window system's own hold on the pointer while a button is
+    // down; that hold is all a drag needs.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // A window closed is a close request for the dialog to answer, not the end of the program.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Before SDL starts: its X11 driver keeps the handler it finds and puts it back while it
     // closes its connections at the end, when a refusal of a wake-up message sent to a window
     // just destroyed may still be on its way.
-    previousErrorHandler = XSetErrorHandler(onRequestRefused);
+    x11::installErrorHandlers(onFatal_);
     // A busy X server has been seen to refuse a connection now and then, so a refusal is
     // only taken as final after a few tries over half a second.
     for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
@@ -244,15 +301,44 @@ SdlHost::SdlHost(FatalHandler onFatal) : onFatal_(onFatal) {
         SDL_Delay(kOpenRetryMs);
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || !isWindowSystemDriver(driver)) {
+    const std::string_view name = driver != nullptr ? driver : "";
+    if (name != "x11" && name != "wayland") {
         const std::string message = "cannot open the display " + displayName() +
                                     ": no window system (video driver " +
                                     (driver != nullptr ? driver : "none") + ")";
         SDL_Quit();
         fatal(message.c_str(), kNoDisplayStatus);
     }
-    if (std::string_view(driver) == "x11")
-        previousIoHandler = XSetIOErrorHandler(onDisplayLost);
+    system_ = name == "x11" ? System::X11 : System::Wayland;
+
+    ScaleHints hints;
+    hints.toolboxScale = std::getenv("TOOLBOX_SCALE");
+    hints.gdkScale = std::getenv("GDK_SCALE");
+    std::optional<std::string> dpi;
+    if (system_ == System::X11) {
+        x11::installLostDisplayHandler();
+        // The X events the host reads itself come through SDL as system events.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        // The display connection is SDL's; any window's information names it.
+        SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+        if (probe != nullptr && SDL_GetWindowWMInfo(probe, &info) == SDL_TRUE)
+            x11Display_ = info.info.x11.display;
+        if (probe != nullptr)
+            SDL_DestroyWindow(probe);
+        if (x11Display_ != nullptr)
+            dpi = x11::xftDpi(x11Display_);
+        hints.xftDpi = dpi ? dpi->c_str() : nullptr;
+    } else {
+        deviceScale_ = waylandOutputScale();
+        hints.outputScale = deviceScale_;
+        deviceScale_ = std::max(deviceScale_, 1);
+    }
+    const ScaleChoice scale = chooseScale(hints);
+    if (scale.error)
+        fatal(scale.error->c_str(), EXIT_FAILURE);
+    scale_ = scale.scale;
     installSignalHandlers();
 }
 
@@ -266,9 +352,7 @@ SdlHost::~SdlHost() {
     if (arrow_ != nullptr)
         SDL_FreeCursor(arrow_);
     SDL_Quit();
-    XSetIOErrorHandler(previousIoHandler);
-    XSetErrorHandler(previousErrorHandler);
-
+    x11::restoreErrorHandlers();
     restoreSignalHandlers();
     activeFatal = nullptr;
     hostExists = false;
@@ -300,11 +384,12 @@ SdlWindow* SdlHost::windowWithId(unsigned id) const {
     return nullptr;
 }
 
-GlobalPoint SdlHost::toGlobal(const SdlWindow& window, int x, int y) const {
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(window.window_, &left, &top);
-    return {left + x, top + y};
+SdlWindow* SdlHost::windowWithNative(unsigned long native) const {
+    for (SdlWindow* w : windows_) {
+        if (w->native_ == native)
+            return w;
+    }
+    return nullptr;
 }
 
 void SdlHost::setButton(bool down) {
@@ -312,63 +397,115 @@ void SdlHost::setButton(bool down) {
         return;
     down_ = down;
     buttonChanged_ = true;
-    // Following the pointer beyond the window needs the mouse captured while the button is
-    // held; without it SDL keeps positions inside the window.
-    SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlHost::queue(InputEvent::Kind kind, SdlWindow* window) {
+    InputEvent e;
+    e.kind = kind;
+    e.where = pointer_;
+    e.window = window;
+    events_.push_back(e);
+}
+
+bool SdlHost::takeNative(const SDL_Event& event) {
+    const x11::NativeEvent e = x11::decode(event);
+    SdlWindow* w = windowWithNative(e.window);
+    switch (e.kind) {
+        case x11::NativeEvent::Kind::Press:
+        case x11::NativeEvent::Kind::Release: {
+            if (w == nullptr)
+                return false;
+            const bool down = e.kind == x11::NativeEvent::Kind::Press;
+            pointer_ = w->toGlobal(e.x, e.y);
+            setButton(down);
+            queue(down ? InputEvent::Kind::Press : InputEvent::Kind::Release, w);
+            return true;
+        }
+        case x11::NativeEvent::Kind::Exposed:
+            if (w != nullptr)
+                w->repair({e.x, e.y, e.x + e.width, e.y + e.height});
+            return false;
+        case x11::NativeEvent::Kind::Destroyed:
+            if (w != nullptr)
+                fatal("lost its window: another program destroyed it", kDisplayLostStatus);
+            return false;
+        case x11::NativeEvent::Kind::Mapped:
+            // Shown again after being hidden: without a window manager the keyboard went
+            // elsewhere when the window went.
+            if (w != nullptr)
+                x11::takeKeyboard(x11Display_, w->native_);
+            return false;
+        case x11::NativeEvent::Kind::PointerActivity:
+            return true;
+        case x11::NativeEvent::Kind::Nothing:
+            return false;
+    }
+    return false;
 }
 
 bool SdlHost::take(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_SYSWMEVENT:
+            return system_ == System::X11 && takeNative(event);
         case SDL_MOUSEMOTION: {
+            // On X11 the pointer is asked of the server; the events only wake the host.
             const SdlWindow* w = windowWithId(event.motion.windowID);
-            if (w == nullptr)
-                return false;
-            pointer_ = toGlobal(*w, event.motion.x, event.motion.y);
+            if (system_ == System::X11 || w == nullptr)
+                return system_ == System::X11;
+            pointer_ = w->toGlobal(event.motion.x, event.motion.y);
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            SdlWindow* w = windowWithId(event.button.windowID);
-            if (w == nullptr || event.button.button != SDL_BUTTON_LEFT)
+            if (system_ == System::X11 || event.button.button != SDL_BUTTON_LEFT)
                 return false;
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            pointer_ = toGlobal(*w, event.button.x, event.button.y);
+            SdlWindow* w = windowWithId(event.button.windowID);
+            if (w == nullptr && !windows_.empty())
+                w = windows_.back();
+            if (w != nullptr)
+                pointer_ = w->toGlobal(event.button.x, event.button.y);
             setButton(down);
-            InputEvent e;
-            e.kind = down ? InputEvent::Kind::Press : InputEvent::Kind::Release;
-            e.where = pointer_;
-            e.window = w;
-            events_.push_back(e);
+            if (w != nullptr)
+                queue(down ? InputEvent::Kind::Press : InputEvent::Kind::Release, w);
             return true;
         }
         case SDL_KEYDOWN: {
             if (event.key.repeat != 0)
                 return false;
-            InputEvent e;
-            e.kind = InputEvent::Kind::Key;
-            e.key = keyFor(event.key.keysym.sym);
-            e.where = pointer_;
-            e.window = windowWithId(event.key.windowID);
-            if (e.window == nullptr && !windows_.empty())
-                e.window = windows_.back();
-            events_.push_back(e);
+            SdlWindow* w = windowWithId(event.key.windowID);
+            if (w == nullptr && !windows_.empty())
+                w = windows_.back();
+            queue(InputEvent::Kind::Key, w);
+            events_.back().key = keyFor(event.key.keysym.sym);
             return false;
         }
         case SDL_WINDOWEVENT: {
             SdlWindow* w = windowWithId(event.window.windowID);
             if (w == nullptr)
                 return false;
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                w->repair();
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                InputEvent e;
-                e.kind = InputEvent::Kind::Close;
-                e.where = pointer_;
-                e.window = w;
-                events_.push_back(e);
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // X11 says which part it lost, through its own expose events.
+                    if (system_ != System::X11)
+                        w->repairAll();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    w->keepSize();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    queue(InputEvent::Kind::Close, w);
+                    break;
+                default:
+                    break;
             }
             return false;
         }
+        case SDL_QUIT:
+            // Only a window system that has gone away says this: a closed window does not
+            // (see SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE), and the host handles signals itself.
+            fatal(("lost the connection to the display " + displayName()).c_str(),
+                  kDisplayLostStatus);
         default:
             return false;
     }
@@ -388,14 +525,30 @@ void SdlHost::drain() {
     takeQueued();
 }
 
+bool SdlHost::askPointer() {
+    if (system_ != System::X11 || windows_.empty())
+        return false;
+    SdlWindow* w = windows_.back();
+    const std::optional<x11::PointerState> state = x11::queryPointer(x11Display_, w->native_);
+    if (!state)
+        return false;
+    const GlobalPoint at = w->toGlobal(state->x, state->y);
+    const bool changed = at != pointer_ || state->down != down_;
+    pointer_ = at;
+    setButton(state->down);
+    return changed;
+}
+
 bool SdlHost::buttonDown() {
     drain();
+    inputChanged_ = askPointer() || inputChanged_;
     if (!inputChanged_) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0) {
             take(event);
             takeQueued();
         }
+        askPointer();
     }
     inputChanged_ = false;
     fresh_ = true;
@@ -414,16 +567,18 @@ bool SdlHost::buttonDown() {
 }
 
 GlobalPoint SdlHost::pointer() {
-    if (!fresh_)
+    if (!fresh_) {
         drain();
+        askPointer();
+    }
     fresh_ = false;
     return pointer_;
 }
 
 InputEvent SdlHost::nextEvent() {
-    // A broken X connection ends the process from the I/O error handler. SDL's wait can also
-    // come back empty-handed now and then; only a wait that keeps failing, for about a second,
-    // is taken as the display gone.
+    // A broken X connection ends the process from the I/O error handler, a Wayland one with a
+    // quit event. SDL's wait can also come back empty-handed now and then; only a wait that
+    // keeps failing, for about a second, is taken as the display gone.
     int failedWaits = 0;
     while (events_.empty()) {
         SDL_Event event;
@@ -441,7 +596,7 @@ InputEvent SdlHost::nextEvent() {
         takeQueued();
     }
 
-    fresh_ = true;
+    fresh_ = false;
     const InputEvent e = events_.front();
     events_.pop_front();
     return e;

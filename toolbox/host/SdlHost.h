@@ -1,31 +1,29 @@
-// The host for a real desktop: windows on the display through SDL, live mouse state and the
-// events a dialog needs. The only part of the toolbox that talks to the window system.
+// The host for a real desktop: windows on an X11 or Wayland display through SDL, live mouse
+// state and the events a dialog needs. With X11Display and the native surfaces, the only part
+// of the toolbox that talks to the window system.
 //
-// Input is drained from SDL into the host's own state (last position, button state, a queue
-// of dialog events), so a poll never loses an event the dialog needs next and a wait never
-// returns early because of an event that is already known.
+// SDL makes the windows and delivers keys and window events; the pixels go through the window
+// system's own images (NativeSurface), so a flush sends only what changed, in the display's
+// own format. Input is drained from SDL into the host's own state (last position, button
+// state, a queue of dialog events), so a poll never loses an event the dialog needs next and a
+// wait never returns early because of an event that is already known. On X11 the button and
+// the pointer are also asked of the server at every poll, so a release that went to another
+// window, or that a grab took, still ends a drag.
 #pragma once
 
 #include <deque>
 #include <memory>
 #include <vector>
 
+#include "FatalHandler.h"
 #include "Host.h"
+#include "NativeSurface.h"
 
 struct SDL_Cursor;
 struct SDL_Window;
 union SDL_Event;
 
 namespace tb {
-
-// Ends the process after a fault the host cannot recover from. `message` is one line without
-// the program's name or a newline. It is called from inside the window system's library and
-// from signal handlers, so it must be async-signal-safe, and it must not return.
-using FatalHandler = void (*)(const char* message, int status);
-
-// Exit statuses of the faults the host reports.
-inline constexpr int kNoDisplayStatus = 1;
-inline constexpr int kDisplayLostStatus = 1;
 
 class SdlHost;
 
@@ -36,19 +34,33 @@ class SdlWindow : public HostWindow {
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
+    // In port pixels: the window's device position divided by the scale, and its fixed size.
     Box frame() const override;
-    // Copies the areas (clipped to the window) into the window's surface and updates only them.
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override;
+    Pixel* sharedPixels(int width, int height) override;
+    void beforeWriting() override;
 
   private:
     friend class SdlHost;
-    // Shows the whole surface again: the window system lost what the window showed.
-    void repair();
+    // Device coordinates relative to the window, as global port pixels.
+    GlobalPoint toGlobal(int x, int y) const;
+    // The window's size in the window system's units.
+    int unitsWide() const;
+    int unitsHigh() const;
+    // Shows again what the window system lost, in device pixels.
+    void repair(const Box& deviceArea);
+    void repairAll();
+    // Puts the window back to its own size after the window system changed it.
+    void keepSize();
     void close();
 
     SdlHost* host_;
     SDL_Window* window_ = nullptr;
     unsigned id_ = 0;
+    unsigned long native_ = 0;  // the X window, on X11
+    int width_ = 0;             // in port pixels
+    int height_ = 0;
+    std::unique_ptr<NativeSurface> surface_;
 };
 
 class SdlHost : public Host {
@@ -70,22 +82,36 @@ class SdlHost : public Host {
     GlobalPoint pointer() override;
     InputEvent nextEvent() override;
 
+    // Device pixels per port pixel.
+    int scale() const { return scale_; }
     [[noreturn]] void fatal(const char* message, int status) const;
 
   private:
     friend class SdlWindow;
+    enum class System { X11, Wayland };
 
     // Takes in every event SDL has, after asking the window system for new ones.
     void drain();
     // Takes in the events SDL already holds, without asking the window system.
     void takeQueued();
-    // Takes in one event; returns whether it moved the pointer or the button.
+    // Takes in one event; returns whether it may have moved the pointer or the button.
     bool take(const SDL_Event& event);
+    bool takeNative(const SDL_Event& event);
+    // Asks the window system where the pointer is and whether the button is down; returns
+    // whether either changed.
+    bool askPointer();
     SdlWindow* windowWithId(unsigned id) const;
-    GlobalPoint toGlobal(const SdlWindow& window, int x, int y) const;
+    SdlWindow* windowWithNative(unsigned long native) const;
     void setButton(bool down);
+    void queue(InputEvent::Kind kind, SdlWindow* window);
 
     FatalHandler onFatal_;
+    System system_ = System::X11;
+    void* x11Display_ = nullptr;
+    int scale_ = 1;
+    // Device pixels per unit of a window's size and of pointer positions: 1 on X11, the
+    // output's scale on Wayland.
+    int deviceScale_ = 1;
     SDL_Cursor* arrow_ = nullptr;
     std::vector<SdlWindow*> windows_;
     std::deque<InputEvent> events_;

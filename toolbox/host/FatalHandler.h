@@ -1,0 +1,15 @@
+// How a host ends the process after a fault it cannot recover from.
+#pragma once
+
+namespace tb {
+
+// `message` is one line without the program's name or a newline. It may be called from inside
+// the window system's library and from signal handlers, so it must be async-signal-safe, and
+// it must not return.
+using FatalHandler = void (*)(const char* message, int status);
+
+// Exit statuses of the faults the hosts report.
+inline constexpr int kNoDisplayStatus = 1;
+inline constexpr int kDisplayLostStatus = 1;
+
+}  // namespace tb

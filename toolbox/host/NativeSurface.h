@@ -1,0 +1,28 @@
+// The part of a window that the SDL host draws through the window system itself: SDL makes
+// the window and delivers its events, and a native surface shows the port's pixels in the
+// window system's own images, sending only the areas asked for.
+#pragma once
+
+#include <vector>
+
+#include "core/Geometry.h"
+#include "core/PixelBuffer.h"
+
+namespace tb {
+
+class NativeSurface {
+  public:
+    virtual ~NativeSurface() = default;
+
+    // The port's pixels, when the window system reads them as they are; null otherwise.
+    virtual Pixel* sharedPixels() { return nullptr; }
+    // Returns once the window system has read what it was last sent, so the shared pixels may
+    // change.
+    virtual void beforeWriting() {}
+    // Shows the port's pixels of `areas` (in port pixels); with a scale, as blocks.
+    virtual void present(const PixelBuffer& pixels, const std::vector<Box>& areas) = 0;
+    // Shows again what the window system lost, in device pixels.
+    virtual void repair(const Box& deviceArea) = 0;
+};
+
+}  // namespace tb

@@ -1,0 +1,274 @@
+#include "WaylandSurface.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "PixelFormat.h"
+
+namespace tb {
+
+namespace {
+
+// More boxes than this missing from a buffer are copied as one box around them all.
+constexpr std::size_t kMostMissingBoxes = 4096;
+
+struct Globals {
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_shm* shm = nullptr;
+};
+
+void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+              uint32_t version) {
+    auto* g = static_cast<Globals*>(data);
+    const std::string_view which(interface);
+    if (which == wl_compositor_interface.name) {
+        g->compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
+    } else if (which == wl_subcompositor_interface.name) {
+        g->subcompositor = static_cast<wl_subcompositor*>(
+            wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+    } else if (which == wl_shm_interface.name) {
+        g->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    }
+}
+
+void onGlobalGone(void*, wl_registry*, uint32_t) {}
+
+const wl_registry_listener registryListener = {onGlobal, onGlobalGone};
+
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    std::uint8_t* pixels = nullptr;
+    bool busy = false;         // the compositor may still read it
+    std::vector<Box> missing;  // port areas presented since this buffer was last brought up
+};
+
+void onRelease(void* data, wl_buffer*) {
+    static_cast<Buffer*>(data)->busy = false;
+}
+
+const wl_buffer_listener bufferListener = {onRelease};
+
+class WaylandSurface final : public NativeSurface {
+  public:
+    WaylandSurface(wl_display* display, wl_surface* parent, int width, int height, int scale,
+                   int bufferScale, FatalHandler onLost)
+        : display_(display),
+          parent_(parent),
+          width_(width),
+          height_(height),
+          scale_(scale),
+          bufferScale_(bufferScale),
+          onLost_(onLost),
+          converter_(PixelFormat{}) {}
+
+    ~WaylandSurface() override {
+        for (Buffer& b : buffers_) {
+            if (b.buffer != nullptr)
+                wl_buffer_destroy(b.buffer);
+        }
+        if (background_ != nullptr)
+            wl_buffer_destroy(background_);
+        if (subsurface_ != nullptr)
+            wl_subsurface_destroy(subsurface_);
+        if (surface_ != nullptr)
+            wl_surface_destroy(surface_);
+        if (pool_ != nullptr)
+            wl_shm_pool_destroy(pool_);
+        if (memory_ != nullptr)
+            munmap(memory_, bytes_);
+        if (globals_.shm != nullptr)
+            wl_shm_destroy(globals_.shm);
+        if (globals_.subcompositor != nullptr)
+            wl_subcompositor_destroy(globals_.subcompositor);
+        if (globals_.compositor != nullptr)
+            wl_compositor_destroy(globals_.compositor);
+        if (registry_ != nullptr)
+            wl_registry_destroy(registry_);
+        if (wrapper_ != nullptr)
+            wl_proxy_wrapper_destroy(wrapper_);
+        wl_display_flush(display_);
+        if (queue_ != nullptr)
+            wl_event_queue_destroy(queue_);
+    }
+
+    bool open(std::string& error) {
+        // The host's objects get their events on a queue of their own, so that waiting for a
+        // buffer never runs SDL's handlers and SDL's dispatching never runs ours out of turn.
+        queue_ = wl_display_create_queue(display_);
+        wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
+        registry_ = wl_display_get_registry(wrapper_);
+        wl_registry_add_listener(registry_, &registryListener, &globals_);
+        if (wl_display_roundtrip_queue(display_, queue_) < 0) {
+            error = "lost the connection to the compositor";
+            return false;
+        }
+        if (globals_.compositor == nullptr || globals_.subcompositor == nullptr ||
+            globals_.shm == nullptr) {
+            error = "the compositor offers no shared-memory surfaces";
+            return false;
+        }
+        // Whole units of the window, each bufferScale device pixels.
+        const int units = (width_ * scale_ + bufferScale_ - 1) / bufferScale_;
+        const int rows = (height_ * scale_ + bufferScale_ - 1) / bufferScale_;
+        deviceWidth_ = units * bufferScale_;
+        deviceHeight_ = rows * bufferScale_;
+        stride_ = deviceWidth_ * 4;
+        const std::size_t one = static_cast<std::size_t>(stride_) * deviceHeight_;
+        bytes_ = one * (buffers_.size() + 1);
+        const int fd = memfd_create("toolbox-window", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes_)) != 0) {
+            error = std::string("no memory for the window: ") + std::strerror(errno);
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        void* memory = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (memory == MAP_FAILED) {
+            error = std::string("no memory for the window: ") + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        memory_ = static_cast<std::uint8_t*>(memory);
+        // White until the port's first flush arrives.
+        std::memset(memory_, 0xFF, bytes_);
+        pool_ = wl_shm_create_pool(globals_.shm, fd, static_cast<int32_t>(bytes_));
+        close(fd);
+        for (std::size_t i = 0; i < buffers_.size(); ++i) {
+            Buffer& b = buffers_[i];
+            b.pixels = memory_ + one * i;
+            b.buffer = wl_shm_pool_create_buffer(pool_, static_cast<int32_t>(one * i), deviceWidth_,
+                                                 deviceHeight_, stride_, WL_SHM_FORMAT_XRGB8888);
+            wl_buffer_add_listener(b.buffer, &bufferListener, &b);
+        }
+        background_ =
+            wl_shm_pool_create_buffer(pool_, static_cast<int32_t>(one * buffers_.size()),
+                                      deviceWidth_, deviceHeight_, stride_, WL_SHM_FORMAT_XRGB8888);
+
+        surface_ = wl_compositor_create_surface(globals_.compositor);
+        subsurface_ = wl_subcompositor_get_subsurface(globals_.subcompositor, surface_, parent_);
+        wl_subsurface_set_position(subsurface_, 0, 0);
+        wl_subsurface_set_desync(subsurface_);
+        // Presses and moves belong to the window's surface, which SDL follows.
+        wl_region* nothing = wl_compositor_create_region(globals_.compositor);
+        wl_surface_set_input_region(surface_, nothing);
+        wl_region_destroy(nothing);
+        wl_surface_set_buffer_scale(surface_, bufferScale_);
+        commit(buffers_[0], {Box::fromSize(width_, height_)});
+
+        // The window's own surface shows once it has a buffer, and with it ours.
+        wl_surface_attach(parent_, background_, 0, 0);
+        wl_surface_damage(parent_, 0, 0, units, rows);
+        wl_surface_commit(parent_);
+        flush();
+        return true;
+    }
+
+    void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
+        if (areas.empty())
+            return;
+        Buffer& b = freeBuffer();
+        for (const Box& area : b.missing)
+            copy(pixels, area, b);
+        for (const Box& area : areas)
+            copy(pixels, area, b);
+        b.missing.clear();
+        for (Buffer& other : buffers_) {
+            if (&other == &b)
+                continue;
+            other.missing.insert(other.missing.end(), areas.begin(), areas.end());
+            if (other.missing.size() > kMostMissingBoxes)
+                other.missing.assign(1, Box::fromSize(width_, height_));
+        }
+        commit(b, areas);
+        flush();
+    }
+
+    void repair(const Box& deviceArea) override {
+        // The compositor keeps what it was given; asking it to show the area again is enough.
+        wl_surface_damage_buffer(surface_, deviceArea.left, deviceArea.top, deviceArea.width(),
+                                 deviceArea.height());
+        wl_surface_commit(surface_);
+        flush();
+    }
+
+  private:
+    void copy(const PixelBuffer& pixels, const Box& area, Buffer& b) {
+        converter_.convert(pixels, area, scale_, b.pixels, stride_);
+    }
+
+    void commit(Buffer& b, const std::vector<Box>& areas) {
+        wl_surface_attach(surface_, b.buffer, 0, 0);
+        for (const Box& a : areas) {
+            wl_surface_damage_buffer(surface_, a.left * scale_, a.top * scale_, a.width() * scale_,
+                                     a.height() * scale_);
+        }
+        wl_surface_commit(surface_);
+        b.busy = true;
+    }
+
+    // A buffer the compositor no longer reads; waits for one when it holds both.
+    Buffer& freeBuffer() {
+        for (;;) {
+            if (wl_display_dispatch_queue_pending(display_, queue_) < 0)
+                lost();
+            for (Buffer& b : buffers_) {
+                if (!b.busy)
+                    return b;
+            }
+            if (wl_display_dispatch_queue(display_, queue_) < 0)
+                lost();
+        }
+    }
+
+    void flush() {
+        if (wl_display_flush(display_) < 0 && errno != EAGAIN)
+            lost();
+    }
+
+    [[noreturn]] void lost() {
+        onLost_("lost the connection to the display", kDisplayLostStatus);
+        std::_Exit(kDisplayLostStatus);
+    }
+
+    wl_display* display_;
+    wl_surface* parent_;
+    int width_, height_, scale_, bufferScale_;
+    FatalHandler onLost_;
+    PixelConverter converter_;
+    wl_event_queue* queue_ = nullptr;
+    wl_display* wrapper_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    Globals globals_;
+    int deviceWidth_ = 0, deviceHeight_ = 0, stride_ = 0;
+    std::size_t bytes_ = 0;
+    std::uint8_t* memory_ = nullptr;
+    wl_shm_pool* pool_ = nullptr;
+    std::array<Buffer, 2> buffers_;
+    wl_buffer* background_ = nullptr;
+    wl_surface* surface_ = nullptr;
+    wl_subsurface* subsurface_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<NativeSurface> makeWaylandSurface(void* display, void* parent, int width,
+                                                  int height, int scale, int bufferScale,
+                                                  FatalHandler onLost, std::string& error) {
+    auto surface = std::make_unique<WaylandSurface>(static_cast<wl_display*>(display),
+                                                    static_cast<wl_surface*>(parent), width, height,
+                                                    scale, bufferScale, onLost);
+    if (!surface->open(error))
+        return nullptr;
+    return surface;
+}
+
+}  // namespace tb

@@ -1,0 +1,46 @@
+// What the SDL host does through Xlib on an X display, beside what SDL does: the program's own
+// handlers for a lost connection and refused requests, the events it reads itself, the real
+// state of the pointer, the keyboard focus, and the desktop's scale hint.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "FatalHandler.h"
+
+union SDL_Event;
+
+namespace tb::x11 {
+
+// Before SDL connects: Xlib's default handlers print their own text and end the process for
+// harmless refusals. Restored by restoreErrorHandlers.
+void installErrorHandlers(FatalHandler onFatal);
+void restoreErrorHandlers();
+// From when SDL has connected: a broken connection ends the program with one line.
+void installLostDisplayHandler();
+
+// An X event, as SDL hands it over, reduced to what the host acts on.
+struct NativeEvent {
+    enum class Kind { Nothing, Press, Release, Exposed, Destroyed, Mapped, PointerActivity };
+    Kind kind = Kind::Nothing;
+    unsigned long window = 0;
+    int x = 0, y = 0;  // window coordinates of a press or release; an expose's corner
+    int width = 0, height = 0;
+};
+NativeEvent decode(const SDL_Event& event);
+
+// Where the pointer is, relative to `window`, and whether the left button is down, as the
+// server sees it now, whatever window, grab or focus the events went to.
+struct PointerState {
+    int x = 0, y = 0;
+    bool down = false;
+};
+std::optional<PointerState> queryPointer(void* display, unsigned long window);
+
+// Gives `window` the keyboard.
+void takeKeyboard(void* display, unsigned long window);
+
+// The Xft.dpi resource of the display, if it has one.
+std::optional<std::string> xftDpi(void* display);
+
+}  // namespace tb::x11
