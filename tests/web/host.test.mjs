@@ -35,7 +35,7 @@ test('the canvas shows each channel where it belongs, and a present changes only
     const [canvas] = await canvases(page);
     assert.deepEqual([canvas.left, canvas.top, canvas.width, canvas.height],
       [frame.left, frame.top, frame.width, frame.height]);
-    assert.equal(canvas.title, 'Host probe\u00d7');
+    assert.equal(canvas.title, 'Host probe');
     // Blue in the corner and an orange painted over a box: with red and blue swapped, the
     // corner would be red and the box sky blue.
     assert.deepEqual([...canvas.pixels.subarray(0, 4)], [0, 0, 255, 255]);
@@ -62,17 +62,19 @@ test('keys reach the program as Return, Enter, Escape and others', async () => {
     ['key return', 'key enter', 'key escape', 'key other', 'key other']);
 });
 
-test('a drag is followed outside the window and ends where the button is released', async () => {
+test('a drag is followed beyond the page and ends where the button is released', async () => {
   const page = await openProbe();
   await send(page, () => page.mouse.move(frame.left + 10, frame.top + 10));
   await send(page, () => page.mouse.down());
-  await send(page, () => page.mouse.move(500, 20));
-  await send(page, () => page.mouse.move(600, 400));
+  // Above the page's top edge, then left of it and below its bottom (the page is 900x640).
+  await send(page, () => page.mouse.move(500, -20));
+  await send(page, () => page.mouse.move(-30, 900));
   await send(page, () => page.mouse.up());
   // A press outside every window is nobody's.
   await send(page, () => page.mouse.click(300, 300));
   const { output } = await hostState(page);
-  assert.deepEqual(output.slice(1), [`press ${frame.left + 10} ${frame.top + 10}`, 'released 600 400']);
+  assert.deepEqual(output.slice(1),
+    [`press ${frame.left + 10} ${frame.top + 10}`, 'released -30 900']);
 });
 
 test('the close control asks the window to close', async () => {

@@ -159,7 +159,7 @@ export function canvases(page) {
       binary += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
     return {
       left: box.left, top: box.top, width: canvas.width, height: canvas.height,
-      title: canvas.parentElement.querySelector('.browser-host-title-bar').textContent,
+      title: canvas.parentElement.querySelector('.browser-host-title').textContent,
       pixels: btoa(binary),
     };
   })).then((list) => list.map((c) => ({ ...c, pixels: Buffer.from(c.pixels, 'base64') })));

@@ -222,6 +222,7 @@ mergeInto(LibraryManager.library, {
       userSelect: 'none',
     });
     var name = document.createElement('span');
+    name.className = 'browser-host-title';
     name.textContent = UTF8ToString(title);
     var close = document.createElement('button');
     close.type = 'button';
