@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace tb {
@@ -48,9 +49,22 @@ KeyCode keyFor(int key) {
 }
 
 // 0x00RRGGBB as the canvas stores it: bytes R, G, B and an opaque alpha, in memory order (wasm
-// is little-endian).
-std::uint32_t toCanvas(Pixel p) {
-    return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+// is little-endian). Red and blue trade places; two pixels at a time, as one 64-bit word.
+void toCanvas(const Pixel* from, std::uint32_t* to, int count) {
+    constexpr std::uint64_t kBlue = 0x000000FF000000FFull;
+    constexpr std::uint64_t kGreen = 0x0000FF000000FF00ull;
+    constexpr std::uint64_t kOpaque = 0xFF000000FF000000ull;
+    int x = 0;
+    for (; x + 2 <= count; x += 2) {
+        std::uint64_t two;
+        std::memcpy(&two, from + x, sizeof two);
+        two = kOpaque | ((two & kBlue) << 16) | (two & kGreen) | ((two >> 16) & kBlue);
+        std::memcpy(to + x, &two, sizeof two);
+    }
+    for (; x < count; ++x) {
+        const Pixel p = from[x];
+        to[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    }
 }
 
 }  // namespace
@@ -84,10 +98,8 @@ void BrowserWindow::present(const PixelBuffer& pixels, const std::vector<Box>& a
         if (b.empty())
             continue;
         for (int y = b.top; y < b.bottom; ++y) {
-            const Pixel* from = pixels.row(y) + b.left;
-            std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(y) * width + b.left;
-            for (int x = 0; x < b.width(); ++x)
-                to[x] = toCanvas(from[x]);
+            toCanvas(pixels.row(y) + b.left,
+                     rgba_.data() + static_cast<std::size_t>(y) * width + b.left, b.width());
         }
         boxes.insert(boxes.end(), {b.left, b.top, b.right, b.bottom});
     }
