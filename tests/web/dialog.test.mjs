@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import {
   canvases, difference, fixtures, hostState, launchBrowser, load, nativeBuild, nativeFrames,
@@ -149,4 +150,39 @@ for (const name of ['broken.json', 'missing.json']) {
       const said = await page.$eval('#messages', (m) => m.innerText);
       assert.ok(said.startsWith(`${expected}\n`), said);
     });
+}
+
+// Pages that cannot start: each says so in one line under the program's name.
+const unstartable = [
+  {
+    name: 'opened as a file rather than served',
+    url: async () => pathToFileURL(path.join(pageFolder, 'index.html')).href,
+    says: /^elastrack: the page cannot load its files from a file: address; serve its folder over HTTP/,
+  },
+  {
+    name: 'served without its data file',
+    url: async (servers) => {
+      const partial = await serve({ '/': pageFolder, '/index.data': null });
+      servers.push(partial);
+      return `${partial.url}/index.html`;
+    },
+    says: /^elastrack: the page stopped: .*index\.data/,
+  },
+];
+
+for (const c of unstartable) {
+  test(`a page ${c.name} says why it cannot start`, async () => {
+    const servers = [];
+    try {
+      const page = await newPage(browser);
+      await page.goto(await c.url(servers));
+      await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined);
+      const said = (await page.$eval('#messages', (m) => m.innerText)).trim();
+      assert.equal(said.split('\n').length, 1, said);
+      assert.match(said, c.says);
+      assert.equal((await canvases(page)).length, 0);
+    } finally {
+      await Promise.all(servers.map((s) => s.close()));
+    }
+  });
 }
