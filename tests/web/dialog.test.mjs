@@ -97,6 +97,17 @@ for (const drag of drags) {
     });
 }
 
+test('holding still in a drag leaves the program waiting, never woken', async () => {
+  const page = await openDialog();
+  await moveTo(page, [100, 100]);
+  await send(page, () => page.mouse.down());
+  const held = await moveTo(page, [300, 250]);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const later = await hostState(page);
+  assert.equal(later.waiting, true);
+  assert.equal(later.waits, held.waits, 'the program woke with no input');
+});
+
 test('a press on Done that slides off it before the release leaves the dialog open', async () => {
   const page = await openDialog();
   await moveTo(page, done);

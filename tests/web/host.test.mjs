@@ -73,9 +73,24 @@ test('a drag is followed beyond the page and ends where the button is released',
   // A press outside every window is nobody's.
   await send(page, () => page.mouse.click(300, 300));
   const { output } = await hostState(page);
-  assert.deepEqual(output.slice(1),
+  assert.deepEqual(output.slice(1).map((line) => line.replace(/, seen held.*/, '')),
     [`press ${frame.left + 10} ${frame.top + 10}`, 'released -30 900']);
 });
+
+test('a click whose press and release come in together is still seen held by one poll',
+  async () => {
+    const page = await openProbe();
+    // Both events in one task, so that the program takes them in one go.
+    await send(page, () => page.evaluate(({ x, y }) => {
+      const at = { clientX: x, clientY: y, isPrimary: true, pointerId: 1, bubbles: true };
+      document.querySelector('canvas').dispatchEvent(
+        new PointerEvent('pointerdown', { ...at, button: 0, buttons: 1 }));
+      window.dispatchEvent(new PointerEvent('pointerup', { ...at, button: 0, buttons: 0 }));
+    }, { x: frame.left + 5, y: frame.top + 6 }));
+    const { output } = await hostState(page);
+    assert.deepEqual(output.slice(1), [`press ${frame.left + 5} ${frame.top + 6}`,
+      `released ${frame.left + 5} ${frame.top + 6}, seen held by 1 polls`]);
+  });
 
 test('the close control asks the window to close', async () => {
   const page = await openProbe();

@@ -2,7 +2,7 @@
 // 64x48 pixels and shows a pattern in which every pixel's red, green and blue differ, then paints
 // the whole buffer one colour but presents only a box of it. Then it reports, one line each, what
 // the host tells it: a press and where the button was released, and keys, until the window is
-// asked to close.
+// asked to close, with the number of polls that saw the button held after each press.
 #include <cstdio>
 #include <memory>
 
@@ -60,10 +60,11 @@ int main() {
         switch (e.kind) {
             case tb::InputEvent::Kind::Press: {
                 std::printf("press %d %d\n", e.where.x, e.where.y);
-                while (host.buttonDown()) {
-                }
+                int held = 0;
+                while (host.buttonDown())
+                    ++held;
                 const tb::GlobalPoint at = host.pointer();
-                std::printf("released %d %d\n", at.x, at.y);
+                std::printf("released %d %d, seen held by %d polls\n", at.x, at.y, held);
                 break;
             }
             case tb::InputEvent::Kind::Key:
