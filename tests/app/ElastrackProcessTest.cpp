@@ -1,8 +1,10 @@
 // The built program started as a user starts it, on the headless host.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +18,21 @@ namespace {
 
 struct Outcome {
     int status = -1;  // the exit status, or -1 when the program did not exit
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
+
+// How the program's standard streams are set up.
+enum class Streams {
+    Files,        // output and error each into a file the test reads
+    ErrorClosed,  // error closed, output into its file: `2>&-`
+    AllClosed,    // input, output and error closed: `<&- >&- 2>&-`
+    NoReader,     // output and error into a pipe nobody reads: `2>&1 | true`, once true has ended
+};
+
+// Longer than any run takes; a program still running by then is taken to hang, and killed.
+constexpr int kPatienceMilliseconds = 20'000;
 
 std::string contents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -35,9 +49,11 @@ class ElastrackProcessTest : public testing::Test {
     void TearDown() override { std::filesystem::remove_all(scratch_); }
 
     // Runs `program` with `arguments` in `folder`, in this environment without the toolbox's
-    // own variables, plus `extra` and the headless host.
+    // own variables, plus `extra` and the headless host, with its streams set up as `streams`
+    // says.
     Outcome run(const std::string& program, std::vector<std::string> arguments,
-                std::vector<std::string> extra = {}, const std::filesystem::path& folder = "/") {
+                std::vector<std::string> extra = {}, const std::filesystem::path& folder = "/",
+                Streams streams = Streams::Files) {
         std::vector<std::string> environment;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
@@ -61,23 +77,77 @@ class ElastrackProcessTest : public testing::Test {
         const std::filesystem::path out = scratch_ / "out";
         const std::filesystem::path err = scratch_ / "err";
 
+        std::filesystem::remove(out);
+        std::filesystem::remove(err);
+        // The pipe's reading end is closed before the program starts.
+        int noReader[2] = {-1, -1};
+        if (streams == Streams::NoReader) {
+            if (::pipe(noReader) != 0)
+                return {};
+            ::close(noReader[0]);
+        }
         const pid_t child = ::fork();
         if (child == 0) {
-            const bool ready = ::freopen(out.c_str(), "w", stdout) != nullptr &&
-                               ::freopen(err.c_str(), "w", stderr) != nullptr &&
-                               ::chdir(folder.c_str()) == 0;
+            bool ready = ::chdir(folder.c_str()) == 0;
+            switch (streams) {
+                case Streams::Files:
+                    ready = ready && ::freopen(out.c_str(), "w", stdout) != nullptr &&
+                            ::freopen(err.c_str(), "w", stderr) != nullptr;
+                    break;
+                case Streams::ErrorClosed:
+                    ready = ready && ::freopen(out.c_str(), "w", stdout) != nullptr;
+                    ::close(STDERR_FILENO);
+                    break;
+                case Streams::AllClosed:
+                    ::close(STDIN_FILENO);
+                    ::close(STDOUT_FILENO);
+                    ::close(STDERR_FILENO);
+                    break;
+                case Streams::NoReader:
+                    ready = ready && ::dup2(noReader[1], STDOUT_FILENO) == STDOUT_FILENO &&
+                            ::dup2(noReader[1], STDERR_FILENO) == STDERR_FILENO;
+                    ::close(noReader[1]);
+                    break;
+            }
             if (ready)
                 ::execve(program.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
+        if (noReader[1] != -1)
+            ::close(noReader[1]);
         Outcome outcome;
         int status = 0;
-        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-            outcome.status = WEXITSTATUS(status);
+        if (child > 0 && waitBounded(child, status)) {
+            if (WIFEXITED(status))
+                outcome.status = WEXITSTATUS(status);
+            if (WIFSIGNALED(status))
+                outcome.signal = WTERMSIG(status);
         }
         outcome.out = contents(out);
         outcome.err = contents(err);
         return outcome;
+    }
+
+    // Waits for `child` to end; kills it if it runs out of patience. True when it ended of
+    // itself.
+    static bool waitBounded(pid_t child, int& status) {
+        for (int waited = 0; waited < kPatienceMilliseconds; waited += 10) {
+            const pid_t ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == child)
+                return true;
+            if (ended == -1)
+                return false;
+            ::usleep(10'000);
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return false;
+    }
+
+    std::filesystem::path noFontsConfig() {
+        const std::filesystem::path config = scratch_ / "no-fonts.conf";
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+        return config;
     }
 
     std::filesystem::path scratch_;
@@ -129,11 +199,50 @@ TEST_F(ElastrackProcessTest, UnreadableResourcesShowNothingAndSayWhy) {
 }
 
 TEST_F(ElastrackProcessTest, WithoutFontsTheDialogStillWorksAndSaysSo) {
-    const std::filesystem::path config = scratch_ / "no-fonts.conf";
-    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-    const Outcome o = run(ELASTRACK_PROGRAM, {}, {"FONTCONFIG_FILE=" + config.string()});
+    const Outcome o = run(ELASTRACK_PROGRAM, {}, {"FONTCONFIG_FILE=" + noFontsConfig().string()});
     EXPECT_EQ(o.err, "elastrack: no sans font found through fontconfig; dialog text is left out\n");
     EXPECT_EQ(o.status, 0);
+}
+
+// A FIFO with no writer would be waited on for ever, a device read for ever.
+TEST_F(ElastrackProcessTest, ResourceFileThatIsNotARegularFileIsRefusedAtOnce) {
+    const std::filesystem::path fifo = scratch_ / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        const Outcome o = run(ELASTRACK_PROGRAM, {}, {"TOOLBOX_RESOURCES=" + file.string()});
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "elastrack: " + file.string() + ": cannot be read: not a regular file\n");
+        EXPECT_EQ(o.status, 1) << "signal " << o.signal;
+    }
+}
+
+// Whatever its standard streams are, the program ends as it would with them open: a message
+// it cannot write is dropped, and a pipe nobody reads does not end it with SIGPIPE.
+TEST_F(ElastrackProcessTest, ClosedOrUnreadStreamsChangeNothingButWhatIsSeen) {
+    const std::filesystem::path malformed = scratch_ / "malformed.json";
+    std::ofstream(malformed) << "{";
+    const std::string badResources = "TOOLBOX_RESOURCES=" + malformed.string();
+    const std::string noFonts = "FONTCONFIG_FILE=" + noFontsConfig().string();
+    const struct {
+        const char* name;
+        Streams streams;
+        std::string setting;
+        int status;
+    } cases[] = {
+        {"error closed, bad resources", Streams::ErrorClosed, badResources, 1},
+        {"error closed, no fonts", Streams::ErrorClosed, noFonts, 0},
+        {"all closed, bad resources", Streams::AllClosed, badResources, 1},
+        {"all closed, no fonts", Streams::AllClosed, noFonts, 0},
+        {"no reader, bad resources", Streams::NoReader, badResources, 1},
+        {"no reader, no fonts", Streams::NoReader, noFonts, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run(ELASTRACK_PROGRAM, {}, {c.setting}, "/", c.streams);
+        EXPECT_EQ(o.status, c.status) << "signal " << o.signal;
+        EXPECT_EQ(o.out, "");
+    }
 }
 
 }  // namespace

@@ -94,13 +94,165 @@ class FlickTests(WindowTestCase):
         with busy_processor(0):
             program, _, frame = self.open_dialog_on(0)
             before = self.server.screenshot().crop(*frame)
-            for attempt in range(FLICKS // 2):
+            for attempt in range(FLICKS):
                 with self.subTest(attempt=attempt):
                     self.flick_from(frame, point("ELASTRACK_ITEM1"))
                     self.assertImagesEqual(self.wait_for(frame, before), before,
                                            f"after flick {attempt}")
             self.assertIsNone(program.process.poll(), "a release outside Done is no hit")
             self.assertEndsWithReturn(program)
+
+
+class WindowSystemTests(WindowTestCase):
+    """What the window system and other programs do to the window."""
+
+    def test_a_resize_from_outside_leaves_the_dialog_as_it_was(self):
+        program, wid, frame = self.open_dialog()
+        before = self.server.screenshot().crop(*frame)
+        for size in ((300, 200), (800, 600)):
+            with self.subTest(size=size):
+                self.server.xdotool("windowsize", wid, *size)
+                time.sleep(0.2)
+                self.server.xdotool("windowsize", wid, frame[2], frame[3])
+                self.assertImagesEqual(self.wait_for(frame, before), before, f"resized {size}")
+        with self.subTest("left at another size"):
+            self.server.xdotool("windowsize", wid, 300, 200)
+            self.assertImagesEqual(self.wait_for(frame, before), before, "kept its size")
+            self.assertEqual(self.server.window_geometry(wid), frame)
+        with self.subTest("during a drag"):
+            anchor = point("ELASTRACK_DRAG_FROM")
+            corner = (anchor[0] + 200, anchor[1] + 120)
+            self.begin_drag(program, frame)
+            self.move_and_settle(frame, corner)
+            self.server.xdotool("windowsize", wid, 300, 200)
+            mask = hostprobe.band_mask(frame[2], frame[3], anchor, corner)
+            band = hostprobe.inverted(before, mask)
+            self.assertImagesEqual(self.wait_for(frame, band), band, "band after the resize")
+            self.server.xdotool("mouseup", 1)
+            self.assertImagesEqual(self.wait_for(frame, before), before, "after the release")
+        self.assertEndsWithReturn(program)
+
+    def test_the_band_follows_the_pointer_when_the_window_moves_during_a_drag(self):
+        program, wid, frame = self.open_dialog()
+        before = self.server.screenshot().crop(*frame)
+        anchor = point("ELASTRACK_DRAG_FROM")
+        self.begin_drag(program, frame)
+        self.move_and_settle(frame, (anchor[0] + 100, anchor[1] + 60))
+        self.server.xdotool("windowmove", wid, frame[0] + 180, frame[1] + 150)
+        moved = self.server.window_geometry(wid)
+        self.assertEqual(moved[:2], (frame[0] + 180, frame[1] + 150))
+        for corner in ((anchor[0] + 250, anchor[1] + 170), (anchor[0] - 10, anchor[1] + 200)):
+            with self.subTest(corner=corner):
+                shown = self.move_and_settle(moved, corner)
+                mask = hostprobe.band_mask(frame[2], frame[3], anchor, corner)
+                self.assertImagesEqual(shown, hostprobe.inverted(before, mask), f"band {corner}")
+        self.server.xdotool("mouseup", 1)
+        self.assertImagesEqual(self.wait_for(moved, before), before, "after the release")
+        self.assertEndsWithReturn(program)
+
+    def test_the_keyboard_works_again_when_the_window_is_shown_again(self):
+        program, wid, frame = self.open_dialog()
+        before = self.server.screenshot().crop(*frame)
+        self.server.xdotool("windowunmap", wid)
+        time.sleep(0.2)
+        self.server.xdotool("windowmap", wid)
+        self.assertImagesEqual(self.wait_for(frame, before), before, "shown again")
+        self.assertEndsWithReturn(program)
+
+    def test_another_program_destroying_the_window_ends_with_one_line(self):
+        program, wid, _ = self.open_dialog()
+        self.server.xdotool("windowclose", wid)
+        self.assertEqual(program.wait(5), 1)
+        self.assertOneErrorLine(program, f"{self.name}: lost its window")
+
+
+class PlacementTests(WindowTestCase):
+    def test_the_dialog_lies_on_a_screen_smaller_than_its_place(self):
+        # The template puts the dialog at (120, 100), 520 by 400 pixels.
+        cases = [
+            ("fits when moved", (600, 450), (80, 50)),
+            ("larger than the screen", (400, 300), (0, 0)),
+            ("fits where it is", (1280, 1024), (120, 100)),
+        ]
+        for name, screen, corner in cases:
+            with self.subTest(name):
+                self.new_server(*screen)
+                program, _, frame = self.open_dialog()
+                self.assertEqual(frame[:2], corner)
+                self.assertEqual(frame[2:], (520, 400))
+                self.assertEndsWithReturn(program)
+
+
+class DisplayNameTests(WindowTestCase):
+    def test_a_wayland_name_without_a_runtime_folder_says_so_in_one_line(self):
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")}
+        program = self.start(self.binary, env={**base, "WAYLAND_DISPLAY": "wayland-0"})
+        self.assertEqual(program.wait(5), 1)
+        self.assertOneErrorLine(program,
+                                f'{self.name}: cannot open the display "wayland-0": '
+                                "XDG_RUNTIME_DIR is not set")
+
+    def test_x11_is_used_quietly_beside_an_unreachable_wayland_name(self):
+        env = {k: v for k, v in self.server.env().items() if k != "XDG_RUNTIME_DIR"}
+        program = self.start(self.binary, env={**env, "WAYLAND_DISPLAY": "wayland-0"})
+        self.server.find_window(program.pid)
+        time.sleep(0.2)
+        self.assertEndsWithReturn(program)
+
+
+class VisualTests(WindowTestCase):
+    """Displays of other depths show the same pixels in their own format, exactly."""
+
+    # The channel masks of the visual the window gets at each depth of the test server.
+    MASKS = {
+        8: (0x07, 0x38, 0xC0),
+        15: (0x7C00, 0x03E0, 0x001F),
+        16: (0xF800, 0x07E0, 0x001F),
+        30: (0x3FF00000, 0x000FFC00, 0x000003FF),
+    }
+
+    def settle(self, shot):
+        last = None
+        for _ in range(40):
+            image = shot()
+            if image == last:
+                return image
+            last = image
+            time.sleep(0.05)
+        return last
+
+    def test_every_true_colour_depth_shows_the_dialog_and_the_band_exactly(self):
+        anchor = point("ELASTRACK_DRAG_FROM")
+        corner = (anchor[0] + 230, anchor[1] + 150)
+        # The port's own pixels, from a display that stores them as they are.
+        program, _, frame = self.open_dialog()
+        before = self.server.screenshot().crop(*frame)
+        self.assertEndsWithReturn(program)
+        band = hostprobe.inverted(before, hostprobe.band_mask(frame[2], frame[3], anchor,
+                                                              corner))
+        for depth, masks in self.MASKS.items():
+            with self.subTest(depth=depth):
+                self.new_server(depth=depth)
+                program, wid, frame = self.open_dialog()
+                shot = lambda: self.server.device_window_image(wid)
+                self.assertImagesEqual(self.settle(shot),
+                                       x11test.DeviceImage.of(before, masks), "the dialog")
+                self.begin_drag(program, frame)
+                self.server.xdotool("mousemove", *self.screen_point(frame, corner))
+                self.assertImagesEqual(self.settle(shot),
+                                       x11test.DeviceImage.of(band, masks), "the band")
+                self.server.xdotool("mouseup", 1)
+                self.assertImagesEqual(self.settle(shot),
+                                       x11test.DeviceImage.of(before, masks), "after the release")
+                self.assertEndsWithReturn(program)
+
+    def test_a_colour_table_visual_gives_one_line_and_a_failure_status(self):
+        self.new_server(depth=8)
+        env = self.server.env(SDL_VIDEO_X11_VISUALID="0x21")  # the server's PseudoColor visual
+        program = self.start(self.binary, env=env)
+        self.assertEqual(program.wait(5), 1)
+        self.assertOneErrorLine(program, f"{self.name}: cannot open the display")
 
 
 if __name__ == "__main__":

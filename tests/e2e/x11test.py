@@ -78,6 +78,15 @@ class Image:
             f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                     chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
+    def scaled(self, k):
+        """Each pixel as a k x k block."""
+        rows = []
+        for y in range(self.height):
+            row = b"".join(self.rgb[(y * self.width + x) * 3:(y * self.width + x) * 3 + 3] * k
+                           for x in range(self.width))
+            rows.extend([row] * k)
+        return Image(self.width * k, self.height * k, b"".join(rows))
+
     @staticmethod
     def of(width, height, colour_at):
         """An image whose pixel (x, y) is colour_at(x, y)."""
@@ -119,6 +128,68 @@ def parse_xwd(data):
     return Image(width, height, out)
 
 
+class DeviceImage:
+    """Pixels as the display stores them: one whole number a pixel, rows top to bottom."""
+
+    def __init__(self, width, height, values):
+        self.width = width
+        self.height = height
+        self.values = list(values)
+
+    def crop(self, left, top, width, height):
+        rows = (self.values[(y * self.width + left):(y * self.width + left + width)]
+                for y in range(top, top + height))
+        return DeviceImage(width, height, [v for row in rows for v in row])
+
+    def __eq__(self, other):
+        if not isinstance(other, DeviceImage):
+            return NotImplemented
+        return (self.width, self.height, self.values) == (other.width, other.height,
+                                                          other.values)
+
+    def differences(self, other, limit=5):
+        found = [(i % self.width, i // self.width, hex(a), hex(b))
+                 for i, (a, b) in enumerate(zip(self.values, other.values)) if a != b]
+        return found[:limit]
+
+    @staticmethod
+    def of(image, masks):
+        """An RGB image as a display with these channel masks would store it: each 8-bit
+        level keeps its top bits in a narrower channel, and repeats in a wider one."""
+        def channel(level, mask):
+            shift = (mask & -mask).bit_length() - 1
+            bits = bin(mask).count("1")
+            value = level >> (8 - bits) if bits <= 8 else (level << (bits - 8)) | (
+                level >> (16 - bits))
+            return value << shift
+        values = []
+        for y in range(image.height):
+            for x in range(image.width):
+                c = image.pixel(x, y)
+                values.append(channel(c >> 16, masks[0]) | channel((c >> 8) & 0xFF, masks[1])
+                              | channel(c & 0xFF, masks[2]))
+        return DeviceImage(image.width, image.height, values)
+
+
+def parse_xwd_values(data):
+    """The stored pixel values of an X window dump (ZPixmap, 8, 16 or 32 bits per pixel)."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, pixmap_format = fields[0], fields[2]
+    width, height = fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    ncolours = fields[19]
+    if pixmap_format != 2 or bits_per_pixel not in (8, 16, 32):
+        raise ValueError(f"unsupported window dump: format {pixmap_format}, {bits_per_pixel} bpp")
+    step = bits_per_pixel // 8
+    offset = header_size + ncolours * 12
+    order = "little" if byte_order == 0 else "big"
+    values = []
+    for y in range(height):
+        row = data[offset + y * bytes_per_line:offset + y * bytes_per_line + width * step]
+        values.extend(int.from_bytes(row[i:i + step], order) for i in range(0, len(row), step))
+    return DeviceImage(width, height, values)
+
+
 def parse_pbm(text):
     """A plain PBM image as a set of (x, y) of its 1 pixels, with its size."""
     tokens = text.split()
@@ -133,8 +204,9 @@ def parse_pbm(text):
 class XServer:
     """A private Xvfb on a free display number, stopped (killed if need be) on exit."""
 
-    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
+    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, depth=24):
         self.size = (width, height)
+        self.depth = depth
         self.process = None
         self.display = None
 
@@ -144,7 +216,8 @@ class XServer:
         try:
             self.process = subprocess.Popen(
                 _dies_with_us(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"]),
+                               f"{self.size[0]}x{self.size[1]}x{self.depth}", "-nolisten", "tcp",
+                               "-noreset"]),
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log,
                 stderr=self.log)
             os.close(write_end)
@@ -216,6 +289,11 @@ class XServer:
 
     def screenshot(self):
         return parse_xwd(self.run("xwd", "-root", "-silent"))
+
+    def device_window_image(self, wid):
+        """A window's pixels as the display stores them, in the window's own visual. (A dump
+        of the whole screen would convert windows of other visuals to the root's.)"""
+        return parse_xwd_values(self.run("xwd", "-id", str(wid), "-silent", "-nobdrs"))
 
     def find_window(self, pid):
         """The id of the visible window of process `pid`, once it has one."""
@@ -335,9 +413,18 @@ class TestCase(unittest.TestCase):
         self.addCleanup(signal.alarm, 0)
         self.new_server()
 
-    def new_server(self):
-        """Starts another X server for the rest of the test case, in place of the last."""
-        self.server = XServer()
+    # Which display server the cases run on: "x11", or "wayland" for a headless compositor
+    # (see waylandtest.py); E2E_SERVER chooses for the tests that can run on either.
+    server_kind = os.environ.get("E2E_SERVER", "x11")
+
+    def new_server(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, depth=24):
+        """Starts another display server for the rest of the test case, in place of the
+        last."""
+        if self.server_kind == "wayland":
+            import waylandtest
+            self.server = waylandtest.Compositor(width, height, getattr(self, "scale", 1))
+        else:
+            self.server = XServer(width, height, depth)
         self.server.__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
         return self.server
@@ -353,7 +440,7 @@ class TestCase(unittest.TestCase):
             return
         where = os.environ.get("E2E_ARTIFACTS")
         saved = ""
-        if where:
+        if where and hasattr(actual, "save_png"):
             os.makedirs(where, exist_ok=True)
             base = os.path.join(where, f"{self.id()}.{name}")
             actual.save_png(base + ".actual.png")

@@ -1,5 +1,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "items[0].rect.top is -32769"},
         Malformed{"HugeId", fileOf({{.id = "18446744073709551615"}}),
                   "dialogs[0].id is 18446744073709551615"},
+        Malformed{"IdWithExponentOutOfRange", fileOf({{.id = "1e31"}}),
+                  "dialogs[0].id is 1e+31; it must lie in -32768..32767"},
+        Malformed{
+            "FractionOutOfRange",
+            userItem(R"("rect":{"top":0,"left":-40000.5,"bottom":9,"right":9},"enabled":true)"),
+            "items[0].rect.left is -40000.5; it must lie in -32768..32767"},
+        Malformed{"WholeNumberWithExponent", fileOf({{.id = "1e3"}}),
+                  "dialogs[0].id must be a whole number written without a point or an exponent"},
         Malformed{"NumberBeyondAnyMachineNumber", fileOf({{.id = "1e999"}}),
                   "not valid JSON: number overflow parsing '1e999'"},
         Malformed{"NumberTooLong", fileOf({{.id = std::string(5000, '9')}}),
@@ -192,6 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
                   fileOf({{.bounds = R"({"top":0,"left":0,"bottom":9,"right":30000})"}}),
                   "a window is 1 to 4096 pixels on each side"},
         Malformed{"DuplicateId", fileOf({{}, {}}), "dialogs[1].id 7 is used twice"},
+        Malformed{"DuplicateDialogs", R"({"dialogs":[],)" + kGood.substr(1),
+                  "the file has a duplicate field \"dialogs\""},
+        Malformed{
+            "DuplicateEdge",
+            userItem(R"("rect":{"top":0,"left":0,"bottom":9,"right":9,"top":1},"enabled":true)"),
+            "dialogs[0].items[0].rect has a duplicate field \"top\""},
+        Malformed{"DuplicateFieldOfSecondItem",
+                  withItem(kButton + R"(,{"kind":"userItem",)" + kUnitRect +
+                           R"(,"enabled":true,"enabled":false})"),
+                  "dialogs[0].items[1] has a duplicate field \"enabled\""},
         Malformed{"TooDeep", std::string(100, '[') + std::string(100, ']'),
                   "nested more than 32 levels"}),
     [](const testing::TestParamInfo<Malformed>& info) { return info.param.name; });
@@ -216,19 +237,21 @@ TEST_F(UnreadableFileTest, MissingFileOrFolderSaysWhy) {
               folder_.string() + ": cannot be read: it is a directory");
 }
 
-// What loading `file` says, from a child process that runs as an ordinary user: the superuser
-// reads files whatever their permissions, so a test run as root gives the child the identity
-// of "nobody" first.
-std::string errorAsOrdinaryUser(const std::filesystem::path& file) {
+// What loading `file` says, from a child process that a few seconds' alarm ends if the load
+// waits. With `asOrdinaryUser` the child runs as an ordinary user: the superuser reads files
+// whatever their permissions, so a test run as root gives the child the identity of "nobody"
+// first.
+std::string errorInChild(const std::filesystem::path& file, bool asOrdinaryUser = false) {
     int channel[2];
     if (::pipe(channel) != 0)
         return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
+        ::alarm(10);
         constexpr uid_t kNobody = 65534;
         const bool ordinary =
-            ::geteuid() != 0 ||
+            !asOrdinaryUser || ::geteuid() != 0 ||
             (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
         const std::string said =
             ordinary ? errorOf(tb::loadDialogTemplate(file, 7)) : "could not become nobody";
@@ -252,7 +275,24 @@ TEST_F(UnreadableFileTest, FileWithoutReadPermissionSaysWhy) {
     const std::filesystem::path file = folder_ / "locked.json";
     std::ofstream(file) << kGood;
     std::filesystem::permissions(file, std::filesystem::perms::none);
-    EXPECT_EQ(errorAsOrdinaryUser(file), file.string() + ": cannot be read: Permission denied");
+    EXPECT_EQ(errorInChild(file, true), file.string() + ": cannot be read: Permission denied");
+}
+
+// A FIFO with no writer, a device that never ends and a socket: each is refused at once.
+TEST_F(UnreadableFileTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    const std::filesystem::path fifo = folder_ / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path socket = folder_ / "socket.json";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero"), socket}) {
+        EXPECT_EQ(errorInChild(file), file.string() + ": cannot be read: not a regular file");
+    }
+    ::close(listening);
 }
 
 TEST_F(UnreadableFileTest, OversizedFileIsRefused) {

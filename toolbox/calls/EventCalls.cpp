@@ -4,6 +4,7 @@
 
 #include "Toolbox.h"
 #include "core/Port.h"
+#include "dialogs/Window.h"
 #include "runtime/Context.h"
 
 using tb::context;
@@ -27,6 +28,9 @@ void GetMouse(Point* mouseLoc) {
     tb::Context& c = context();
     const tb::GlobalPoint global = c.host().pointer();
     const tb::Port* port = c.currentPort;
+    // The window system may have moved the port's window since it was last asked.
+    if (tb::Window* window = c.windowOf(port))
+        window->followHost();
     const long long left = port != nullptr ? port->globalLeft() : 0;
     const long long top = port != nullptr ? port->globalTop() : 0;
     mouseLoc->h = clampToShort(global.x - left);

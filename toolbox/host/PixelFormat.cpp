@@ -42,7 +42,7 @@ bool PixelFormat::isPortFormat() const {
 }
 
 bool PixelFormat::valid() const {
-    if (bytesPerPixel < 2 || bytesPerPixel > 4)
+    if (bytesPerPixel < 1 || bytesPerPixel > 4)
         return false;
     const std::uint64_t room = (std::uint64_t{1} << (8 * bytesPerPixel)) - 1;
     for (std::uint32_t mask : {red, green, blue}) {

@@ -11,7 +11,7 @@
 
 namespace tb {
 
-// A true-colour layout: each pixel is `bytesPerPixel` bytes (2, 3 or 4) holding the three
+// A true-colour layout: each pixel is `bytesPerPixel` bytes (1 to 4) holding the three
 // channels at the bits of their masks, stored least significant byte first unless `msbFirst`.
 struct PixelFormat {
     int bytesPerPixel = 4;

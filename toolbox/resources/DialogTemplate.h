@@ -1,5 +1,6 @@
 // Dialog templates: what a dialog's window and items look like, read from the application's
-// resource file. The file is JSON of this shape (every field shown is required):
+// resource file. The file is JSON of this shape (every field shown is required, and no field
+// may be given twice):
 //
 //   { "dialogs": [ { "id": 1234, "title": "Elastrack",
 //                    "bounds": { "top": 80, "left": 80, "bottom": 480, "right": 600 },
@@ -9,8 +10,9 @@
 //                               ... ] } ] }
 //
 // An item's kind is "button", "staticText" or "userItem"; buttons and static texts have a "text",
-// user items have none. Rectangles are normalised and their edges fit in signed 16 bits; the
-// window bounds are in global coordinates, item rectangles in the window's local ones.
+// user items have none. IDs and edges are whole numbers, written without a point or an exponent,
+// that fit in signed 16 bits; rectangles are normalised. The window bounds are in global
+// coordinates, item rectangles in the window's local ones.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +62,8 @@ inline constexpr int kMaxWindowSide = 4096;
 inline constexpr std::size_t kMaxItems = 255;
 inline constexpr std::size_t kMaxTextBytes = 255;
 
-// Checks the whole file, then looks for the template `id`. Never throws.
+// Checks the whole file, then looks for the template `id`. Only a regular file is read; anything
+// else (a FIFO, a device, a socket) is refused at once, never waited on. Never throws.
 TemplateLookup loadDialogTemplate(const std::filesystem::path& file, int id) noexcept;
 // The same on bytes already read; `fileName` is what messages call the file.
 TemplateLookup parseDialogTemplate(std::string_view bytes, int id,

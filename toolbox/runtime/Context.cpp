@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ProcessSetup.h"
 #include "dialogs/Dialog.h"
 
 namespace tb {
@@ -16,6 +17,14 @@ Context::~Context() {
     }
 }
 
+Window* Context::windowOf(const Port* port) const {
+    for (Dialog* d : dialogs) {
+        if (&d->window().port() == port)
+            return &d->window();
+    }
+    return nullptr;
+}
+
 namespace {
 
 Context* current = nullptr;
@@ -24,8 +33,12 @@ Context* current = nullptr;
 
 Context& context() {
     if (current == nullptr) {
-        // Lives until the process ends: ExitToShell leaves through it.
-        static Context made(makeDefaultHost());
+        // Lives until the process ends: ExitToShell leaves through it. The standard streams are
+        // made safe before the host opens anything, such as its connection to the display.
+        static Context made([] {
+            prepareStandardStreams();
+            return makeDefaultHost();
+        }());
         current = &made;
     }
     return *current;

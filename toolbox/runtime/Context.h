@@ -14,6 +14,7 @@
 namespace tb {
 
 class Dialog;
+class Window;
 
 // What the calls have made and not yet freed: regions from NewRgn, and from GetNewDialog a
 // dialog with its window, the window's port and, when one was found, the dialog's font.
@@ -38,6 +39,8 @@ class Context {
     Context& operator=(const Context&) = delete;
 
     Host& host() { return *host_; }
+    // The window of an open dialog whose port is `port`, or null.
+    Window* windowOf(const Port* port) const;
 
     Port* currentPort = nullptr;
     // Open dialogs, front-most last.
@@ -56,7 +59,8 @@ class Context {
 };
 
 // The context the calls act on. The first use without one makes the default: the host that
-// makeDefaultHost chooses, exiting the process at ExitToShell.
+// makeDefaultHost chooses, exiting the process at ExitToShell. Before the host is made, the
+// process's standard streams are made safe to write to (see ProcessSetup.h).
 Context& context();
 // Makes `c` current (nullptr: none, so the next use makes the default). The caller keeps it.
 void setContext(Context* c);
