@@ -61,7 +61,7 @@ class BrowserHost : public Host {
     // Reports every change of the button to at least one poll, in order: a press and release
     // that both come in between two polls make one poll see the button down and the next see it
     // up. When nothing has come in since the last poll it first yields to the browser until
-    // input comes (or for a short while), so holding still costs nothing.
+    // input comes, so holding still costs nothing.
     bool buttonDown() override;
     GlobalPoint pointer() override;
     // Yields to the browser until a dialog event comes.
