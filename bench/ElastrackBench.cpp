@@ -3,6 +3,8 @@
 //
 //   elastrack-bench --host sdl|headless --size WxH --case big|small|far --steps N [--runs R]
 //
+// Built for the browser (web/), the window host is the browser host: --host browser|headless.
+//
 // Prints one line per run, then `RESULT W H CASE N steps_per_s us_per_step` with the median of
 // the runs (and their min and max on the line before).
 #include <cstdio>
