@@ -29,13 +29,4 @@ void OvalSpans::prepare(const Box& rect, const Box& reach) {
     }
 }
 
-bool OvalSpans::row(int y, int& first, int& last) const {
-    const int i = y - firstRow_;
-    if (i < 0 || i >= static_cast<int>(rows_.size()))
-        return false;
-    first = rows_[static_cast<std::size_t>(i)].first;
-    last = rows_[static_cast<std::size_t>(i)].second;
-    return first <= last;
-}
-
 }  // namespace tb

@@ -19,7 +19,14 @@ class OvalSpans {
     const Box& rect() const { return rect_; }
     const Box& reach() const { return reach_; }
     // The oval's columns [first, last] on row y, within the reach; false when it has none.
-    bool row(int y, int& first, int& last) const;
+    bool row(int y, int& first, int& last) const {
+        const auto i = static_cast<std::size_t>(y - firstRow_);
+        if (i >= rows_.size())  // above the first row too, wrapped round
+            return false;
+        first = rows_[i].first;
+        last = rows_[i].second;
+        return first <= last;
+    }
 
   private:
     bool ready_ = false;

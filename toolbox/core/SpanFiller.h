@@ -24,6 +24,12 @@ RowMasks rowMasks(std::uint8_t patternRow, TransferMode mode);
 // Whole groups of eight columns go through one unrolled step that compilers turn into vector
 // code; the ragged ends go pixel by pixel.
 inline void fillSpan(Pixel* pixels, int count, int localX, const RowMasks& m) {
+    // Most spans that change are a few pixels of a figure's edge: one pixel at a time.
+    if (count < 8) {
+        for (int i = 0, phase = localX & 7; i < count; ++i, phase = (phase + 1) & 7)
+            pixels[i] = (pixels[i] & m.keep[phase]) ^ m.set[phase];
+        return;
+    }
     int i = 0;
     for (int phase = localX & 7; phase != 0 && i < count; phase = (phase + 1) & 7, ++i) {
         pixels[i] = (pixels[i] & m.keep[phase]) ^ m.set[phase];

@@ -130,7 +130,7 @@ struct HalfPlane {
     }
 
     // The half along row y, the row last started at or advanced to.
-    Run onRow(i64 y, i64 first, i64 last) const {
+    [[gnu::always_inline]] Run onRow(i64 y, i64 first, i64 last) const {
         if (slope_ > 0) {
             const i64 cut = remainder_ != 0 || !contains(quotient_, y) ? quotient_ + 1 : quotient_;
             return {true, std::clamp(cut, first, last + 1)};
@@ -185,7 +185,7 @@ class WedgeRows {
 
     // The wedge's columns on row y, at most two runs; returns how many. Rows are asked for
     // one after the other from firstRow().
-    int next(int y, Columns out[2]) {
+    [[gnu::always_inline]] int next(int y, Columns out[2]) {
         int count = 0;
         int first, last;
         if (spans_->row(y, first, last)) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <optional>
 #include <tuple>
 
-#include "SpanFiller.h"
 #include "WedgeRows.h"
 
 namespace tb {
@@ -65,16 +65,7 @@ const OvalSpans& XorLayer::oval(const Box& rect, const Box& reach) {
     return *ovals_.back().spans;
 }
 
-void XorLayer::hold(const Region& clip, bool oneBox, const Box& reach, int y, int x0, int x1) {
-    x0 = std::max(x0, reach.left);
-    x1 = std::min(x1, reach.right);
-    if (x0 >= x1)
-        return;
-    if (oneBox) {  // the clip is its bounds, so the span is cut already
-        flip(x0);
-        flip(x1);
-        return;
-    }
+void XorLayer::holdClipped(const Region& clip, int y, int x0, int x1) {
     for (const Box& b : clip.boxes()) {
         if (y < b.top || y >= b.bottom)
             continue;
@@ -172,25 +163,42 @@ void XorLayer::apply(PixelBuffer& pixels, const Region& clip, ChangedArea& chang
         const bool oneBox = clip.boxes().size() == 1;
         // The pixels of a row's runs: the edges that change move little from row to row, so
         // the lines a few rows below the runs just found are the ones asked for next.
-        RowMasks masks[8];
-        for (int row = 0; row < 8; ++row)
-            masks[row] = rowMasks(pattern_.pat[row], TransferMode::Xor);
+        // Exclusive-or under the pattern: the colour bits of a pixel flip where the pattern's
+        // bit is 1, for each of the eight column phases of each of the eight rows.
+        Pixel flips[8][8];
+        for (int row = 0; row < 8; ++row) {
+            for (int column = 0; column < 8; ++column)
+                flips[row][column] = pattern_.bit(column, row) ? kColourBits : 0;
+        }
         constexpr int kRowsAhead = 4;
         const auto invert = [&](int y) {
             const int below = std::min(y + kRowsAhead, pixels.height() - 1);
+            const Pixel* rowFlips = flips[y & 7];
+            Pixel* line = pixels.row(y);
             for (const Run& run : runs_) {
                 __builtin_prefetch(pixels.row(below) + run.x0, 1);
-                fillSpan(pixels.row(y) + run.x0, run.x1 - run.x0, run.x0, masks[y & 7]);
+                for (int x = run.x0; x < run.x1; ++x)
+                    line[x] ^= rowFlips[x & 7];
                 changed.addRun(y, run.x0, run.x1);
             }
             runs_.clear();
         };
         std::vector<Cursor*> active;
         std::size_t next = 0;
+        // The first row at which a shape on the rows being visited ends.
+        const auto endOfFirst = [](const std::vector<Cursor*>& shapes) {
+            int end = std::numeric_limits<int>::max();
+            for (const Cursor* c : shapes)
+                end = std::min(end, c->end);
+            return end;
+        };
+        int nextEnd = std::numeric_limits<int>::max();
         Columns columns[2];
         for (int y = cursors.empty() ? 0 : cursors[0].first;;) {
-            while (next < cursors.size() && cursors[next].first == y)
+            while (next < cursors.size() && cursors[next].first == y) {
                 active.push_back(&cursors[next++]);
+                nextEnd = std::min(nextEnd, active.back()->end);
+            }
             for (Cursor* c : active) {
                 if (c->wedge) {
                     const int count = c->wedge->next(y, columns);
@@ -207,7 +215,10 @@ void XorLayer::apply(PixelBuffer& pixels, const Region& clip, ChangedArea& chang
             collectRow(y);
             invert(y);
             ++y;
-            std::erase_if(active, [y](const Cursor* c) { return c->end <= y; });
+            if (y >= nextEnd) {
+                std::erase_if(active, [y](const Cursor* c) { return c->end <= y; });
+                nextEnd = endOfFirst(active);
+            }
             if (active.empty()) {
                 if (next == cursors.size())
                     break;

@@ -17,6 +17,7 @@
 // costs nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -70,7 +71,19 @@ class XorLayer {
         noted_[word >> 6] |= std::uint64_t{1} << (word & 63);
     }
     // Flips the ends of [x0, x1) on row y, cut to the clip.
-    void hold(const Region& clip, bool oneBox, const Box& reach, int y, int x0, int x1);
+    void hold(const Region& clip, bool oneBox, const Box& reach, int y, int x0, int x1) {
+        x0 = std::max(x0, reach.left);
+        x1 = std::min(x1, reach.right);
+        if (x0 >= x1)
+            return;
+        if (oneBox) {  // the clip is its bounds, so the span is cut already
+            flip(x0);
+            flip(x1);
+            return;
+        }
+        holdClipped(clip, y, x0, x1);
+    }
+    void holdClipped(const Region& clip, int y, int x0, int x1);
     // Appends the runs of odd coverage of the row of bits to runs_, clearing the bits.
     void collectRow(int y);
 
