@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "ProcessSetup.h"
 #include "dialogs/Dialog.h"
 
 namespace tb {
@@ -33,12 +32,8 @@ Context* current = nullptr;
 
 Context& context() {
     if (current == nullptr) {
-        // Lives until the process ends: ExitToShell leaves through it. The standard streams are
-        // made safe before the host opens anything, such as its connection to the display.
-        static Context made([] {
-            prepareStandardStreams();
-            return makeDefaultHost();
-        }());
+        // Lives until the process ends: ExitToShell leaves through it.
+        static Context made(makeDefaultHost());
         current = &made;
     }
     return *current;

@@ -59,14 +59,14 @@ class Context {
 };
 
 // The context the calls act on. The first use without one makes the default: the host that
-// makeDefaultHost chooses, exiting the process at ExitToShell. Before the host is made, the
-// process's standard streams are made safe to write to (see ProcessSetup.h).
+// makeDefaultHost chooses, exiting the process at ExitToShell.
 Context& context();
 // Makes `c` current (nullptr: none, so the next use makes the default). The caller keeps it.
 void setContext(Context* c);
 
 // The host for a real run: a window on the display, or the headless host when the environment
-// variable TOOLBOX_HOST is "headless".
+// variable TOOLBOX_HOST is "headless". Before the host is made, the process's standard streams
+// are made safe to write to (see ProcessSetup.h).
 std::unique_ptr<Host> makeDefaultHost();
 
 }  // namespace tb

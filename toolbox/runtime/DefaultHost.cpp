@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Context.h"
+#include "ProcessSetup.h"
 #include "host/HeadlessHost.h"
 #ifdef __EMSCRIPTEN__
 #include "host/BrowserHost.h"
@@ -43,6 +44,8 @@ namespace {
 #endif
 
 std::unique_ptr<Host> makeDefaultHost() {
+    // Before the host opens anything, such as its connection to the display.
+    prepareStandardStreams();
     const char* choice = std::getenv("TOOLBOX_HOST");
     if (choice != nullptr && std::string_view(choice) == "headless") {
         return std::make_unique<HeadlessHost>();
