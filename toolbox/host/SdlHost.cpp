@@ -149,9 +149,14 @@ SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
     }
     if (!surface_)
         host.fatal(("cannot draw into the window: " + error).c_str(), kNoDisplayStatus);
-    SDL_RaiseWindow(window_);
-    // Without a window manager nobody gives the new window the keyboard.
-    SDL_SetWindowInputFocus(window_);
+    // Without a window manager nobody raises the new window or gives it the keyboard. A
+    // Wayland compositor does both for a new window itself; asking it to (which SDL does with
+    // an activation token that arrives later) makes sway 1.7 crash when the window is gone by
+    // then.
+    if (host.system_ == SdlHost::System::X11) {
+        SDL_RaiseWindow(window_);
+        SDL_SetWindowInputFocus(window_);
+    }
     host.windows_.push_back(this);
 }
 
