@@ -205,7 +205,7 @@ int drag(Display* display, const bench::DragOptions& o) {
     restore(cr, background, {0, 0, o.width, o.height});
 
     // The checkerboard: black where the pattern's bit is set, the content showing through
-    // elsewhere, aligned to the window's origin as the exclusive-or stipple is.
+    // elsewhere, in the same phase as xlib-peer's stipple (set where x + y is odd).
     cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
     cairo_surface_flush(tile);
     unsigned char* tilePixels = cairo_image_surface_get_data(tile);
@@ -213,7 +213,7 @@ int drag(Display* display, const bench::DragOptions& o) {
     for (int y = 0; y < 2; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(tilePixels + y * tileStride);
         for (int x = 0; x < 2; ++x)
-            row[x] = (x + y) % 2 == 0 ? 0xFF000000u : 0x00000000u;
+            row[x] = (x + y) % 2 == 1 ? 0xFF000000u : 0x00000000u;
     }
     cairo_surface_mark_dirty(tile);
     cairo_pattern_t* checkerboard = cairo_pattern_create_for_surface(tile);
