@@ -1,8 +1,8 @@
 // elastrack-latency: input-to-screen latency of the real program. Starts `elastrack` on the
 // display in DISPLAY (a private X server, see bench/latency.sh) with the given resource file,
 // presses in its drag area through XTEST, then moves the pointer back and forth between two
-// corners, and after each move reads a few pixels of the screen until the band's new corner
-// shows there. Prints
+// corners a few pixels apart, as a hand moves it during a drag, and after each move reads a
+// few pixels of the screen until the band's new corner shows there. Prints
 //
 //   LATENCY W H MOVES median_ms p90_ms p99_ms max_ms
 //
@@ -10,13 +10,15 @@
 // Return.
 //
 //   elastrack-latency --program PATH --resources FILE [--moves N] [--pause-ms P]
+//                     [--distance D]
 //
 // The band is anchored at 5% of the drag area's width and height from its top-left corner and
-// its corner goes between 95% and 85%: both corners lie outside the other band's oval, so the
-// only thing drawn on the two pixels watched at the new corner (the last two of the frame's
-// bottom edge) is the new frame, whose checkerboard inverts exactly one of them. Each move
-// therefore changes what the watched pixels show, and the change is there only once the new
-// figure has reached the screen.
+// its corner goes between 90% and D pixels (default 3) further right and down. Each corner lies
+// outside the other band's rectangle and oval, so the only thing drawn on the two pixels
+// watched at the new corner (the last two of the frame's bottom edge) is the new frame, whose
+// checkerboard inverts exactly one of them. Each move therefore changes what the watched pixels
+// show, and the change is there only once the new figure has reached the screen. (A distance
+// that breaks this is refused before the first timed move.)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -46,9 +48,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The program under measure, once started; a failure ends it too.
+pid_t child = 0;
+
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "elastrack-latency: %s\n", why.c_str());
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
     std::exit(1);
+}
+
+int refused(Display* display, XErrorEvent* e) {
+    char text[200] = "";
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    fail(std::string("the X server refused a request: ") + text);
+}
+
+int connectionLost(Display*) {
+    fail("lost the connection to the display");
 }
 
 struct Options {
@@ -56,13 +75,14 @@ struct Options {
     std::string resources;
     int moves = 200;
     int pauseMs = 5;
+    int distance = 3;
 };
 
 Options parseOptions(int argc, char** argv) {
     const auto usage = [](const std::string& why) {
         std::fprintf(stderr,
                      "elastrack-latency: %s\nusage: elastrack-latency --program PATH --resources "
-                     "FILE [--moves N] [--pause-ms P]\n",
+                     "FILE [--moves N] [--pause-ms P] [--distance D]\n",
                      why.c_str());
         std::exit(2);
     };
@@ -76,14 +96,13 @@ Options parseOptions(int argc, char** argv) {
             o.program = value;
         } else if (arg == "--resources") {
             o.resources = value;
-        } else if (arg == "--moves" || arg == "--pause-ms") {
+        } else if (arg == "--moves" || arg == "--pause-ms" || arg == "--distance") {
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
-            const bool moves = arg == "--moves";
-            if (*end != '\0' || n < (moves ? 1 : 0) || n > 1'000'000)
-                usage(moves ? "the moves are a whole number from 1"
-                            : "the pause is a whole number of milliseconds");
-            (moves ? o.moves : o.pauseMs) = static_cast<int>(n);
+            const bool pause = arg == "--pause-ms";
+            if (*end != '\0' || n < (pause ? 0 : 1) || n > 1'000'000)
+                usage(arg + " takes a whole number" + (pause ? "" : " from 1"));
+            (arg == "--moves" ? o.moves : pause ? o.pauseMs : o.distance) = static_cast<int>(n);
         } else {
             usage("unknown option " + arg);
         }
@@ -151,15 +170,15 @@ bool showsFrame(const std::vector<unsigned long>& now, const std::vector<unsigne
 }
 
 // Waits for the program to end, for a few seconds at most; then it is stopped.
-int finish(pid_t child) {
+int finish() {
     for (int i = 0; i < 100; ++i) {
         int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child)
+        if (waitpid(child, &status, WNOHANG) == child) {
+            child = 0;
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
     fail("the program did not end after Return");
 }
 
@@ -191,34 +210,39 @@ int main(int argc, char** argv) {
                      static_cast<int>(std::lround(r.top + f * (r.bottom - r.top)))};
     };
     const Point anchor = within(0.05);
-    const Point corners[2] = {within(0.95), within(0.85)};
+    const Point near = within(0.9);
+    const Point corners[2] = {near, {near.x + o.distance, near.y + o.distance}};
+    if (corners[1].x > width || corners[1].y > height)
+        fail("the band's corners must lie inside the window; take a shorter distance");
 
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         fail("cannot open the display");
+    XSetErrorHandler(refused);
+    XSetIOErrorHandler(connectionLost);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor))
         fail("the display has no XTEST");
 
     setenv("TOOLBOX_RESOURCES", o.resources.c_str(), 1);
     unsetenv("TOOLBOX_HOST");
-    pid_t child = 0;
     char* const childArgv[] = {const_cast<char*>(o.program.c_str()), nullptr};
-    if (posix_spawn(&child, o.program.c_str(), nullptr, nullptr, childArgv, environ) != 0)
+    if (posix_spawn(&child, o.program.c_str(), nullptr, nullptr, childArgv, environ) != 0) {
+        child = 0;
         fail("cannot start " + o.program);
+    }
 
     std::optional<Window> window;
     for (int i = 0; i < 200 && !window; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (waitpid(child, nullptr, WNOHANG) == child)
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            child = 0;
             fail(o.program + " ended before it showed its window");
+        }
         window = findWindow(display, child);
     }
-    if (!window) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+    if (!window)
         fail(o.program + " showed no window within 10 s");
-    }
     Window unused = 0;
     Point origin{0, 0};
     XTranslateCoordinates(display, *window, DefaultRootWindow(display), 0, 0, &origin.x, &origin.y,
@@ -251,7 +275,7 @@ int main(int argc, char** argv) {
     // Moves the pointer to corner `c` and returns how long the new corner took to show.
     const auto timedMove = [&](int c) {
         if (showsFrame(readPixels(display, watched(corners[c]), 2), before[c]))
-            fail("the watched pixels show the frame before the move");
+            fail("the band's new corner shows before the move: the corners are too far apart");
         const Clock::time_point start = Clock::now();
         moveTo(corners[c]);
         while (!showsFrame(readPixels(display, watched(corners[c]), 2), before[c])) {
@@ -280,7 +304,7 @@ int main(int argc, char** argv) {
     XTestFakeKeyEvent(display, ret, True, CurrentTime);
     XTestFakeKeyEvent(display, ret, False, CurrentTime);
     XSync(display, False);
-    const int status = finish(child);
+    const int status = finish();
     XCloseDisplay(display);
     if (status != 0)
         fail(o.program + " ended with status " + std::to_string(status));
