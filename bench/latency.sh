@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Input-to-screen latency of the real program under a private Xvfb: the pointer moved through
 # XTEST during a drag, a few pixels at a time, and the time until the band's new corner is on
-# the screen (see
-# bench/Latency.cpp). Prints the memory bandwidth, then
+# the screen (see bench/Latency.cpp). Prints the memory bandwidth, then
 #
 #   LATENCY W H MOVES median_ms p90_ms p99_ms max_ms
 #
