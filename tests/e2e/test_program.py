@@ -100,6 +100,8 @@ class EndingTests(ProgramTestCase):
             ("click item 1", lambda wid, frame: self.server.xdotool(
                 "mousemove", *self.screen_point(frame, point("ELASTRACK_ITEM1")), "click", 1)),
             ("Return", lambda wid, frame: self.server.xdotool("key", "Return")),
+            ("Enter", lambda wid, frame: self.server.xdotool("key", "KP_Enter")),
+            ("Escape", lambda wid, frame: self.server.xdotool("key", "Escape")),
             ("close request", lambda wid, frame: self.server.close_window(wid)),
         ]
         for name, action in cases:
@@ -131,9 +133,12 @@ class EndingTests(ProgramTestCase):
         self.server.xdotool("mouseup", 1)
 
     def test_no_display_at_start_gives_one_line_and_a_failure_status(self):
-        # A display number no test server takes: the number of a server that has just stopped
-        # may already belong to another test's new server.
-        nobody_there = self.server.env(DISPLAY=":65533")
+        # A display no test server takes: the number of a server that has just stopped may
+        # already belong to another test's new server.
+        if self.server_kind == "wayland":
+            nobody_there = self.server.env(WAYLAND_DISPLAY="wayland-nobody-there")
+        else:
+            nobody_there = self.server.env(DISPLAY=":65533")
         self.server.stop()
         cases = [
             ("nothing named", {k: v for k, v in os.environ.items()

@@ -78,6 +78,15 @@ class Image:
             f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                     chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
+    def scaled(self, k):
+        """Each pixel as a k x k block."""
+        rows = []
+        for y in range(self.height):
+            row = b"".join(self.rgb[(y * self.width + x) * 3:(y * self.width + x) * 3 + 3] * k
+                           for x in range(self.width))
+            rows.extend([row] * k)
+        return Image(self.width * k, self.height * k, b"".join(rows))
+
     @staticmethod
     def of(width, height, colour_at):
         """An image whose pixel (x, y) is colour_at(x, y)."""
@@ -207,7 +216,8 @@ class XServer:
         try:
             self.process = subprocess.Popen(
                 _dies_with_us(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               f"{self.size[0]}x{self.size[1]}x{self.depth}", "-nolisten", "tcp"]),
+                               f"{self.size[0]}x{self.size[1]}x{self.depth}", "-nolisten", "tcp",
+                               "-noreset"]),
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log,
                 stderr=self.log)
             os.close(write_end)
@@ -403,9 +413,18 @@ class TestCase(unittest.TestCase):
         self.addCleanup(signal.alarm, 0)
         self.new_server()
 
+    # Which display server the cases run on: "x11", or "wayland" for a headless compositor
+    # (see waylandtest.py); E2E_SERVER chooses for the tests that can run on either.
+    server_kind = os.environ.get("E2E_SERVER", "x11")
+
     def new_server(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, depth=24):
-        """Starts another X server for the rest of the test case, in place of the last."""
-        self.server = XServer(width, height, depth)
+        """Starts another display server for the rest of the test case, in place of the
+        last."""
+        if self.server_kind == "wayland":
+            import waylandtest
+            self.server = waylandtest.Compositor(width, height, getattr(self, "scale", 1))
+        else:
+            self.server = XServer(width, height, depth)
         self.server.__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
         return self.server

@@ -23,6 +23,9 @@ class NativeSurface {
     virtual void present(const PixelBuffer& pixels, const std::vector<Box>& areas) = 0;
     // Shows again what the window system lost, in device pixels.
     virtual void repair(const Box& deviceArea) = 0;
+    // The window system has changed the window's state (shown it, focused it, ...): makes
+    // what the window has agreed to take effect.
+    virtual void windowChanged() {}
 };
 
 }  // namespace tb

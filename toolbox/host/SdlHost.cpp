@@ -141,7 +141,9 @@ int waylandOutputScale() {
 SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
     : host_(&host),
       width_(std::max(request.frame.width(), 1)),
-      height_(std::max(request.frame.height(), 1)) {
+      height_(std::max(request.frame.height(), 1)),
+      requested_{request.frame.left, request.frame.top, request.frame.left + width_,
+                 request.frame.top + height_} {
     const int k = host.scale_;
     const int d = host.deviceScale_;
     int left = request.frame.left * k / d;
@@ -200,6 +202,9 @@ void SdlWindow::close() {
 }
 
 Box SdlWindow::frame() const {
+    // A Wayland client is never told where its window lies: it stays where it was asked for.
+    if (host_ != nullptr && host_->system_ == SdlHost::System::Wayland)
+        return requested_;
     int left = 0;
     int top = 0;
     if (window_ != nullptr)
@@ -484,6 +489,8 @@ bool SdlHost::take(const SDL_Event& event) {
             SdlWindow* w = windowWithId(event.window.windowID);
             if (w == nullptr)
                 return false;
+            if (w->surface_)
+                w->surface_->windowChanged();
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     // X11 says which part it lost, through its own expose events.

@@ -60,6 +60,7 @@ class SdlWindow : public HostWindow {
     unsigned long native_ = 0;  // the X window, on X11
     int width_ = 0;             // in port pixels
     int height_ = 0;
+    Box requested_;
     std::unique_ptr<NativeSurface> surface_;
 };
 

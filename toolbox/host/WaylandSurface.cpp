@@ -200,6 +200,14 @@ class WaylandSurface final : public NativeSurface {
         flush();
     }
 
+    void windowChanged() override {
+        // SDL agrees to the compositor's new state of the window without committing its
+        // surface, and the compositor waits for that commit before it lets the window take
+        // input where it now lies.
+        wl_surface_commit(parent_);
+        flush();
+    }
+
   private:
     void copy(const PixelBuffer& pixels, const Box& area, Buffer& b) {
         converter_.convert(pixels, area, scale_, b.pixels, stride_);

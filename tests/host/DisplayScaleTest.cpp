@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "host/DisplayScale.h"
+
+namespace {
+
+struct ScaleCase {
+    const char* name;
+    tb::ScaleHints hints;
+    int scale;
+};
+
+class ChooseScale : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ChooseScale, TakesTheFirstHintThatGivesAScale) {
+    const tb::ScaleChoice choice = tb::chooseScale(GetParam().hints);
+    EXPECT_FALSE(choice.error) << *choice.error;
+    EXPECT_EQ(choice.scale, GetParam().scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hints, ChooseScale,
+    testing::Values(ScaleCase{"none", {}, 1}, ScaleCase{"toolbox", {"3", 2, "192", "2"}, 3},
+                    ScaleCase{"emptyToolboxIsUnset", {"", 0, "192", nullptr}, 2},
+                    ScaleCase{"output", {nullptr, 2, "288", "4"}, 2},
+                    ScaleCase{"xftDpiDouble", {nullptr, 0, "192", "3"}, 2},
+                    ScaleCase{"xftDpiPlain", {nullptr, 0, "96", "3"}, 1},
+                    ScaleCase{"xftDpiRoundsHalfUp", {nullptr, 0, "144", nullptr}, 2},
+                    ScaleCase{"xftDpiRoundsDown", {nullptr, 0, "120.5", nullptr}, 1},
+                    ScaleCase{"xftDpiTinyIsOne", {nullptr, 0, "20", nullptr}, 1},
+                    ScaleCase{"xftDpiHugeIsKept", {nullptr, 0, "9600", nullptr}, 8},
+                    ScaleCase{"xftDpiGarbageFallsThrough", {nullptr, 0, "large", "2"}, 2},
+                    ScaleCase{"gdk", {nullptr, 0, nullptr, "2"}, 2},
+                    ScaleCase{"gdkHugeIsKept", {nullptr, 0, nullptr, "20"}, 8},
+                    ScaleCase{"gdkGarbageIsOne", {nullptr, 0, nullptr, "2x"}, 1}),
+    [](const testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
+
+TEST(ChooseScale, RefusesAToolboxScaleThatIsNotOneToEight) {
+    for (const char* bad : {"0", "9", "-1", "1.5", "two", "2 ", "99999999999999999999"}) {
+        const tb::ScaleChoice choice = tb::chooseScale({bad, 2, "192", "2"});
+        ASSERT_TRUE(choice.error) << bad;
+        EXPECT_EQ(choice.error->find("TOOLBOX_SCALE must be a whole number from 1 to 8"), 0u)
+            << *choice.error;
+        EXPECT_EQ(choice.error->find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
