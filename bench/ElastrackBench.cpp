@@ -95,7 +95,7 @@ void printCounts(const bench::DragOptions& o, std::vector<bench::PresentCount> c
         boxes += c.boxes;
     }
     const Summary ch = summarize(changed), se = summarize(sent);
-    std::printf("COUNTS %d %d %s %.1f %.0f %.0f %.1f %.0f %.0f %.1f\n", o.width, o.height,
+    std::printf("COUNTS %d %d %s %.1f %.0f %.0f %.1f %.0f %.0f %.2f\n", o.width, o.height,
                 o.caseName.c_str(), ch.mean, ch.median, ch.p99, se.mean, se.median, se.p99,
                 counts.empty() ? 0.0 : boxes / static_cast<double>(counts.size()));
 }
