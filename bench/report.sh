@@ -114,6 +114,7 @@ for variant in dialog big; do
 done
 
 bandwidth end
+chmod 644 "$table"
 mv "$table" "$out/results.tsv"
 trap - EXIT
 echo "== results in $out/results.tsv"
