@@ -47,12 +47,10 @@ class CountingScreen : public tb::Screen {
         if (inner_ != nullptr)
             inner_->present(pixels, areas);
     }
-    tb::Pixel* sharedPixels(int width, int height) override {
-        return inner_ != nullptr ? inner_->sharedPixels(width, height) : nullptr;
-    }
-    void beforeWriting() override {
-        if (inner_ != nullptr)
-            inner_->beforeWriting();
+    // The window's own shape for the areas of a flush, so that the port sends what it would
+    // send without this screen in between.
+    tb::SendShape sendShape() const override {
+        return inner_ != nullptr ? inner_->sendShape() : tb::SendShape{};
     }
 
   private:

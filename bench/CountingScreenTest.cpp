@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -83,40 +85,38 @@ TEST(CountingScreenTest, NotesNothingWhileNotCounting) {
     EXPECT_EQ(s.shown(), s.port.pixels());
 }
 
-// A screen whose memory the port draws in, as the window host's shared images are.
-class SharedScreen : public tb::Screen {
+// A screen that takes the areas of a flush in bands and notes the areas it is given.
+class BandedScreen : public tb::Screen {
   public:
-    void present(const tb::PixelBuffer& pixels, const std::vector<tb::Box>&) override {
-        presentedFrom = pixels.row(0);
+    void present(const tb::PixelBuffer&, const std::vector<tb::Box>& areas) override {
+        given.push_back(areas);
     }
-    tb::Pixel* sharedPixels(int width, int height) override {
-        memory.assign(static_cast<std::size_t>(width) * height, 0);
-        return memory.data();
-    }
-    void beforeWriting() override { ++writesAnnounced; }
+    tb::SendShape sendShape() const override { return {8, 16}; }
 
-    std::vector<tb::Pixel> memory;
-    const tb::Pixel* presentedFrom = nullptr;
-    int writesAnnounced = 0;
+    std::vector<std::vector<tb::Box>> given;
 };
 
-TEST(CountingScreenTest, ForwardsSharedPixelsAndCountsAgainstItsOwnCopy) {
-    SharedScreen inner;
-    CountingScreen screen(&inner);
-    tb::Port port(32, 16, &screen);
-    ASSERT_EQ(port.pixels().row(0), inner.memory.data());
-    screen.startCounting(port.pixels());
-    port.fillBox({0, 0, 4, 2}, tb::kBlack);
-    port.flush(port.visibleRegion());
-    port.fillBox({0, 0, 4, 2}, tb::kWhite);
-    port.flush(port.visibleRegion());
+TEST(CountingScreenTest, ThePortSendsWhatItSendsWithoutIt) {
+    BandedScreen direct, behind;
+    CountingScreen screen(&behind);
+    tb::Port plain(64, 48, &direct), counted(64, 48, &screen);
+    screen.startCounting(counted.pixels());
+    for (tb::Port* port : {&plain, &counted}) {
+        port->pen().mode = tb::TransferMode::Xor;
+        port->frameRect({5, 5, 40, 60});
+        port->paintArc({5, 5, 40, 60}, 0, 45);
+        port->flush(port->visibleRegion());
+    }
     const std::vector<PresentCount> counts = screen.stopCounting();
 
-    EXPECT_GT(inner.writesAnnounced, 0);
-    EXPECT_EQ(inner.presentedFrom, inner.memory.data());
-    ASSERT_EQ(counts.size(), 2u);
-    EXPECT_EQ(counts[0].changed, 8);
-    EXPECT_EQ(counts[1].changed, 8);
+    ASSERT_EQ(direct.given.size(), 1u);
+    EXPECT_EQ(behind.given, direct.given);
+    ASSERT_EQ(counts.size(), 1u);
+    // Bands of eight rows send more than the frame and the wedge, which change.
+    EXPECT_GT(counts[0].sent, counts[0].changed);
+    EXPECT_EQ(counts[0].changed,
+              static_cast<std::int64_t>(std::count(counted.pixels().pixels().begin(),
+                                                   counted.pixels().pixels().end(), tb::kBlack)));
 }
 
 }  // namespace

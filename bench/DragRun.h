@@ -21,6 +21,13 @@
 
 namespace bench {
 
+// The host that shows a real window: the SDL window host, or in a web page the browser host.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kWindowHost = "browser";
+#else
+inline constexpr const char* kWindowHost = "sdl";
+#endif
+
 struct DragOptions {
     std::string host = "headless";
     int width = 1920, height = 1080;
@@ -32,12 +39,14 @@ struct DragOptions {
 };
 
 // Reads --size WxH, --case big|small|far, --steps N, --runs R and, where `withHost`, --host
-// sdl|headless and --count. A bad option ends the program with a line saying why and status 2.
+// sdl|headless (browser|headless in a web page) and --count. A bad option ends the program with
+// a line saying why and status 2.
 inline DragOptions parseDragOptions(int argc, char** argv, const char* program, bool withHost) {
+    const std::string hostOption = std::string("--host ") + kWindowHost + "|headless ";
     const auto usage = [&](const std::string& why) {
         std::fprintf(stderr,
                      "%s: %s\nusage: %s %s--size WxH --case big|small|far --steps N [--runs R]%s\n",
-                     program, why.c_str(), program, withHost ? "--host sdl|headless " : "",
+                     program, why.c_str(), program, withHost ? hostOption.c_str() : "",
                      withHost ? " [--count]" : "");
         std::exit(2);
     };
@@ -52,8 +61,8 @@ inline DragOptions parseDragOptions(int argc, char** argv, const char* program, 
             usage("missing value after " + arg);
         const std::string value = argv[++i];
         if (withHost && arg == "--host") {
-            if (value != "sdl" && value != "headless")
-                usage("the host is sdl or headless");
+            if (value != kWindowHost && value != "headless")
+                usage(std::string("the host is ") + kWindowHost + " or headless");
             o.host = value;
         } else if (arg == "--size") {
             if (std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 ||

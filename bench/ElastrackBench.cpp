@@ -4,6 +4,8 @@
 //   elastrack-bench --host sdl|headless --size WxH --case big|small|far --steps N [--runs R]
 //                   [--count]
 //
+// Built for the browser (web/), the window host is the browser host: --host browser|headless.
+//
 // Prints one line per run, then `RESULT W H CASE N steps_per_s us_per_step` with the median of
 // the runs (and their min and max on the line before), then the processor time of a step (see
 // DragRun.h). With --count, one more drag, untimed, counts per accepted step the pixels that

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -178,6 +179,46 @@ TEST_F(ElastrackProcessTest, InstalledCopyFindsItsResources) {
     const Outcome o = run((prefix / "bin" / "elastrack").string(), {});
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, 0);
+}
+
+// The width and height a PNG file's header gives, or {0, 0} when it is no PNG file.
+std::pair<unsigned, unsigned> pngSize(const std::filesystem::path& file) {
+    const std::string bytes = contents(file);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0) {
+        return {0, 0};
+    }
+    const auto number = [&](std::size_t at) {
+        unsigned n = 0;
+        for (std::size_t i = at; i < at + 4; ++i)
+            n = n << 8 | static_cast<unsigned char>(bytes[i]);
+        return n;
+    };
+    return {number(16), number(20)};
+}
+
+// An install is a desktop program's: a menu entry that the desktop's validator takes without a
+// remark, starting the installed program, and the icon it names in each size drawn.
+TEST_F(ElastrackProcessTest, InstallAddsAValidDesktopEntryAndItsIcon) {
+    const std::filesystem::path prefix = scratch_ / "prefix";
+    const Outcome install =
+        run(CMAKE_PROGRAM, {"--install", BUILD_TREE, "--prefix", prefix.string()});
+    ASSERT_EQ(install.status, 0) << install.err;
+
+    const std::filesystem::path entry = prefix / "share/applications/elastrack.desktop";
+    const Outcome validation = run(DESKTOP_FILE_VALIDATE_PROGRAM, {entry.string()});
+    EXPECT_EQ(validation.out + validation.err, "");
+    EXPECT_EQ(validation.status, 0);
+
+    const std::string text = contents(entry);
+    EXPECT_NE(text.find("\nExec=elastrack\n"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(prefix / "bin/elastrack"));
+    EXPECT_NE(text.find("\nIcon=elastrack\n"), std::string::npos) << text;
+    for (const unsigned size : {48u, 64u, 128u}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const auto icon = prefix / "share/icons/hicolor" / folder / "apps/elastrack.png";
+        EXPECT_EQ(pngSize(icon), std::make_pair(size, size)) << icon;
+    }
 }
 
 // The superuser reads files whatever their permissions; run as root, the program is started

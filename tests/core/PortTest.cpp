@@ -33,10 +33,6 @@ Region regionOf(const std::vector<Box>& boxes) {
     return r;
 }
 
-bool covers(const Region& outer, const Region& inner) {
-    return outer.intersected(inner).samePixels(inner);
-}
-
 TEST(Port, FlushSendsWhatChangedInsideTheAreaAndKeepsTheRest) {
     RecordingScreen screen;
     tb::Port port(kW, kH, &screen);
@@ -44,16 +40,21 @@ TEST(Port, FlushSendsWhatChangedInsideTheAreaAndKeepsTheRest) {
     port.frameRect({5, 5, 10, 12});    // rows 5..9, columns 5..11
     port.frameRect({30, 40, 35, 60});  // rows 30..34, columns 40..59
 
+    // The pixels of a frame: its box less the inside.
+    const auto frameOf = [](const Box& b) {
+        Region r(b);
+        r.subtract(Box{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1});
+        return r;
+    };
     const Region top(Box{0, 0, kW, 20});
     port.flush(top);
     ASSERT_EQ(screen.presents.size(), 1u);
     const Region sent = regionOf(screen.presents[0]);
-    EXPECT_TRUE(covers(sent, Region(Box{5, 5, 12, 10})));
-    EXPECT_TRUE(covers(top, sent)) << "nothing outside the flushed area";
-    EXPECT_TRUE(covers(port.changed(), Region(Box{40, 30, 60, 35}))) << "the rest waits";
+    EXPECT_TRUE(sent.samePixels(frameOf({5, 5, 12, 10}))) << "what changed, and only that";
+    EXPECT_TRUE(port.changed().samePixels(frameOf({40, 30, 60, 35}))) << "the rest waits";
 
     port.flush(port.visibleRegion());
-    EXPECT_TRUE(covers(regionOf(screen.presents[1]), Region(Box{40, 30, 60, 35})));
+    EXPECT_TRUE(regionOf(screen.presents[1]).samePixels(frameOf({40, 30, 60, 35})));
     EXPECT_TRUE(screen.shown == port.pixels());
 
     port.flush(port.visibleRegion());  // nothing changed: a present with no areas
@@ -121,7 +122,7 @@ TEST(Port, HeldDrawingMatchesDrawingAtOnce) {
             port.pen() = pen;
             const bool frame = rng() % 2 == 0;
             frame ? port.frameRect(r) : port.paintArc(r, start, arc);
-            tb::SpanTarget at(direct, visible, pen, ignored);
+            tb::FillTarget at(direct.bounds(), visible, tb::FillSpans(direct, pen, ignored));
             frame ? tb::scanFrame(tb::Box::fromRect(r), at)
                   : tb::scanWedge(tb::Box::fromRect(r), start, arc, at);
             if (rng() % 4 == 0)

@@ -16,12 +16,14 @@ constexpr int kSize = 48;
 
 // Draws with an exclusive-or black pen on white: a pixel covered an odd number of times is
 // black, so a double cover shows up as a hole.
-PixelBuffer draw(const std::function<void(tb::SpanTarget&)>& shape,
+PixelBuffer draw(const std::function<void(tb::FillTarget&)>& shape,
                  const tb::Region& clip = tb::Region(Box::fromSize(kSize, kSize))) {
     PixelBuffer pixels(kSize, kSize, tb::kWhite);
     tb::ChangedArea changed(kSize, kSize);
     {
-        tb::SpanTarget target(pixels, clip, {tb::TransferMode::Xor, tb::kBlackPattern}, changed);
+        tb::FillTarget target(
+            pixels.bounds(), clip,
+            tb::FillSpans(pixels, {tb::TransferMode::Xor, tb::kBlackPattern}, changed));
         shape(target);
     }
     return pixels;
@@ -39,7 +41,7 @@ const std::vector<Box> kRects = {
 
 TEST(Frame, CoversTheInnerBorderOnce) {
     for (const Box& r : kRects) {
-        const PixelBuffer p = draw([&](tb::SpanTarget& t) { tb::scanFrame(r, t); });
+        const PixelBuffer p = draw([&](tb::FillTarget& t) { tb::scanFrame(r, t); });
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
                 ASSERT_EQ(covered(p, x, y), ref::onFrame(r, x, y))
@@ -51,7 +53,7 @@ TEST(Frame, CoversTheInnerBorderOnce) {
 TEST(Oval, WholeArcIsTheInscribedEllipse) {
     for (const Box& r : kRects) {
         for (int arc : {360, -360, 720, 32767}) {
-            const PixelBuffer p = draw([&](tb::SpanTarget& t) { tb::scanWedge(r, 17, arc, t); });
+            const PixelBuffer p = draw([&](tb::FillTarget& t) { tb::scanWedge(r, 17, arc, t); });
             for (int y = 0; y < kSize; ++y)
                 for (int x = 0; x < kSize; ++x)
                     ASSERT_EQ(covered(p, x, y), ref::inOval(r, x, y))
@@ -63,7 +65,7 @@ TEST(Oval, WholeArcIsTheInscribedEllipse) {
 
 TEST(Oval, IsSymmetricAboutBothAxes) {
     const Box r{5, 9, 38, 40};
-    const PixelBuffer p = draw([&](tb::SpanTarget& t) { tb::scanWedge(r, 0, 360, t); });
+    const PixelBuffer p = draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); });
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             const int mx = r.left + r.right - 1 - x, my = r.top + r.bottom - 1 - y;
@@ -82,7 +84,7 @@ TEST(Wedge, MatchesTheReferenceAngles) {
     for (const Box& r : kRects) {
         for (const Case& c : cases) {
             const PixelBuffer p =
-                draw([&](tb::SpanTarget& t) { tb::scanWedge(r, c.start, c.arc, t); });
+                draw([&](tb::FillTarget& t) { tb::scanWedge(r, c.start, c.arc, t); });
             const int start = c.arc < 0 ? c.start + c.arc : c.start;
             const int arc = c.arc < 0 ? -c.arc : c.arc;
             for (int y = 0; y < kSize; ++y)
@@ -102,8 +104,8 @@ TEST(Wedge, FortyFiveDegreesEndsAtTheCornerWhateverTheShape) {
     // On a wide rectangle the diagonal from the centre to the top-right corner splits [0, 45)
     // from [45, 90): pixels just above it are in the first wedge, just below in the second.
     const Box r{0, 0, 40, 10};
-    const PixelBuffer first = draw([&](tb::SpanTarget& t) { tb::scanWedge(r, 0, 45, t); });
-    const PixelBuffer second = draw([&](tb::SpanTarget& t) { tb::scanWedge(r, 45, 45, t); });
+    const PixelBuffer first = draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 45, t); });
+    const PixelBuffer second = draw([&](tb::FillTarget& t) { tb::scanWedge(r, 45, 45, t); });
     EXPECT_TRUE(covered(first, 21, 4));   // just right of the top centre
     EXPECT_TRUE(covered(second, 38, 4));  // right, just above the middle row
     EXPECT_TRUE(covered(first, 28, 2));   // above the diagonal through (20,5)-(40,0)
@@ -114,12 +116,12 @@ TEST(Wedge, NeighboursTileTheOvalWithoutGapOrOverlap) {
     for (const Box& r : kRects) {
         for (int step : {1, 7, 45, 60, 90, 100, 180}) {
             for (int origin : {0, 13, -200}) {
-                const PixelBuffer tiled = draw([&](tb::SpanTarget& t) {
+                const PixelBuffer tiled = draw([&](tb::FillTarget& t) {
                     for (int a = 0; a < 360; a += step)
                         tb::scanWedge(r, origin + a, std::min(step, 360 - a), t);
                 });
                 const PixelBuffer whole =
-                    draw([&](tb::SpanTarget& t) { tb::scanWedge(r, 0, 360, t); });
+                    draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); });
                 ASSERT_TRUE(tiled == whole)
                     << "rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom
                     << " step " << step << " from " << origin;
@@ -133,9 +135,9 @@ TEST(Wedge, NegativeArcRunsCounterClockwise) {
     for (int start : {0, 45, 100, 359}) {
         for (int arc : {10, 45, 179, 181, 300}) {
             const PixelBuffer back =
-                draw([&](tb::SpanTarget& t) { tb::scanWedge(r, start, -arc, t); });
+                draw([&](tb::FillTarget& t) { tb::scanWedge(r, start, -arc, t); });
             const PixelBuffer fwd =
-                draw([&](tb::SpanTarget& t) { tb::scanWedge(r, start - arc, arc, t); });
+                draw([&](tb::FillTarget& t) { tb::scanWedge(r, start - arc, arc, t); });
             ASSERT_TRUE(back == fwd) << start << " " << arc;
         }
     }
@@ -144,10 +146,10 @@ TEST(Wedge, NegativeArcRunsCounterClockwise) {
 TEST(Shapes, EmptyRectanglesAndZeroArcsDrawNothing) {
     const PixelBuffer blank(kSize, kSize, tb::kWhite);
     for (const Box& r : std::vector<Box>{{10, 10, 10, 20}, {10, 10, 20, 10}, {20, 20, 10, 10}}) {
-        EXPECT_TRUE(draw([&](tb::SpanTarget& t) { tb::scanFrame(r, t); }) == blank);
-        EXPECT_TRUE(draw([&](tb::SpanTarget& t) { tb::scanWedge(r, 0, 360, t); }) == blank);
+        EXPECT_TRUE(draw([&](tb::FillTarget& t) { tb::scanFrame(r, t); }) == blank);
+        EXPECT_TRUE(draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); }) == blank);
     }
-    EXPECT_TRUE(draw([&](tb::SpanTarget& t) { tb::scanWedge({4, 4, 40, 40}, 30, 0, t); }) == blank);
+    EXPECT_TRUE(draw([&](tb::FillTarget& t) { tb::scanWedge({4, 4, 40, 40}, 30, 0, t); }) == blank);
 }
 
 TEST(Shapes, ClippingKeepsExactlyThePixelsInsideTheRegion) {
@@ -155,7 +157,7 @@ TEST(Shapes, ClippingKeepsExactlyThePixelsInsideTheRegion) {
     clip.add({0, 0, 20, 48});
     clip.add({30, 10, 48, 25});
     const Box r{2, 3, 45, 46};
-    auto shapes = [&](tb::SpanTarget& t) {
+    auto shapes = [&](tb::FillTarget& t) {
         tb::scanFrame(r, t);
         tb::scanWedge(r, 20, 200, t);
     };
@@ -176,7 +178,7 @@ TEST(Shapes, ExtremeCornersDrawOnlyWhatShowsAndRestoreWhenRepeated) {
                                     {20, -32768, 32767, 30},
                                     {-32768, 5, 6, 32767}};
     for (const Box& r : rects) {
-        const PixelBuffer twice = draw([&](tb::SpanTarget& t) {
+        const PixelBuffer twice = draw([&](tb::FillTarget& t) {
             for (int i = 0; i < 2; ++i) {
                 tb::scanFrame(r, t);
                 for (int a = 0; a < 360; a += 60)
@@ -184,7 +186,7 @@ TEST(Shapes, ExtremeCornersDrawOnlyWhatShowsAndRestoreWhenRepeated) {
             }
         });
         EXPECT_TRUE(twice == PixelBuffer(kSize, kSize, tb::kWhite));
-        const PixelBuffer once = draw([&](tb::SpanTarget& t) { tb::scanWedge(r, 0, 360, t); });
+        const PixelBuffer once = draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); });
         for (int y = 0; y < kSize; y += 7)
             for (int x = 0; x < kSize; x += 5)
                 ASSERT_EQ(covered(once, x, y), ref::inOval(r, x, y)) << x << "," << y;

@@ -38,7 +38,8 @@ TEST(SpanFiller, PatternFollowsLocalCoordinatesEvenLeftOfTheOrigin) {
     tb::ChangedArea changed(37, 21);
     {
         const tb::Region clip(pixels.bounds());
-        tb::SpanTarget target(pixels, clip, {TransferMode::Copy, pattern}, changed);
+        tb::FillTarget target(pixels.bounds(), clip,
+                              tb::FillSpans(pixels, {TransferMode::Copy, pattern}, changed));
         for (int y = 0; y < 21; ++y)
             target.span(y, 3 + y % 5, 37);
     }

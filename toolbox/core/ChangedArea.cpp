@@ -4,85 +4,156 @@
 
 namespace tb {
 
+namespace {
+
+// Appends to `out` the boxes of `runs` (one row high, sorted by row and column, disjoint)
+// joined down the rows wherever a run has the same columns as one on the row above.
+void mergeDown(const std::vector<Box>& runs, std::vector<Box>& out) {
+    // The boxes that reach the row above, in column order: candidates for this row's runs.
+    std::vector<std::size_t> above, reaching;
+    int row = -2;
+    std::size_t candidate = 0;
+    for (const Box& run : runs) {
+        if (run.top != row) {
+            above.swap(reaching);
+            reaching.clear();
+            if (run.top != row + 1)
+                above.clear();
+            row = run.top;
+            candidate = 0;
+        }
+        while (candidate < above.size() && out[above[candidate]].left < run.left)
+            ++candidate;
+        if (candidate < above.size() && out[above[candidate]].left == run.left &&
+            out[above[candidate]].right == run.right) {
+            out[above[candidate]].bottom = run.bottom;
+            reaching.push_back(above[candidate++]);
+        } else {
+            reaching.push_back(out.size());
+            out.push_back(run);
+        }
+    }
+}
+
+// Appends to `out` the runs' rows `band` at a time, the runs of a band (as [left, right))
+// joined where less than `gap` apart, each box as high as its band (cut at `height`).
+void banded(const std::vector<Box>& runs, int band, int gap, int height, std::vector<Box>& out) {
+    std::vector<std::pair<int, int>> columns;
+    std::size_t i = 0;
+    while (i < runs.size()) {
+        const int top = runs[i].top / band * band;
+        const int bottom = std::min(top + band, height);
+        // Each row's runs are in order already: merge them row by row.
+        columns.clear();
+        while (i < runs.size() && runs[i].top < bottom) {
+            const std::size_t rowStart = columns.size();
+            const int row = runs[i].top;
+            for (; i < runs.size() && runs[i].top == row; ++i)
+                columns.push_back({runs[i].left, runs[i].right});
+            std::inplace_merge(columns.begin(), columns.begin() + static_cast<long>(rowStart),
+                               columns.end());
+        }
+        int left = columns[0].first, right = columns[0].second;
+        for (std::size_t c = 1; c < columns.size(); ++c) {
+            if (columns[c].first < right + gap) {
+                right = std::max(right, columns[c].second);
+                continue;
+            }
+            out.push_back({left, top, right, bottom});
+            left = columns[c].first;
+            right = columns[c].second;
+        }
+        out.push_back({left, top, right, bottom});
+    }
+}
+
+// Whether `area` holds all of `box`; the parts it holds go to `cuts`.
+bool covers(const Region& area, const Box& box, std::vector<Box>& cuts) {
+    long long covered = 0;
+    for (const Box& a : area.boxes()) {
+        const Box cut = intersect(box, a);
+        if (cut.empty())
+            continue;
+        cuts.push_back(cut);
+        covered += cut.area();
+    }
+    return covered == box.area();
+}
+
+}  // namespace
+
 ChangedArea::ChangedArea(int width, int height)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      bands_((height_ + kBandHeight - 1) / kBandHeight) {}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {}
 
 void ChangedArea::add(const Box& box) {
     const Box b = intersect(box, Box::fromSize(width_, height_));
     if (b.empty())
         return;
-    for (int band = b.top / kBandHeight; band * kBandHeight < b.bottom; ++band) {
-        addRun(band * kBandHeight, b.left, b.right);
-    }
-}
-
-void ChangedArea::addRun(int y, int x0, int x1) {
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, width_);
-    if (x0 >= x1 || y < 0 || y >= height_)
-        return;
-    std::vector<Run>& runs = bands_[y / kBandHeight];
-    // Runs are sorted and further apart than the gap; merge the new one with its neighbours.
-    auto first = std::lower_bound(runs.begin(), runs.end(), x0,
-                                  [](const Run& r, int x) { return r.x1 + kJoinGap < x; });
-    auto last = first;
-    while (last != runs.end() && last->x0 <= x1 + kJoinGap) {
-        x0 = std::min(x0, last->x0);
-        x1 = std::max(x1, last->x1);
-        ++last;
-    }
-    if (first == last) {
-        runs.insert(first, {x0, x1});
-        ++count_;
+    if (b.height() == 1) {
+        addRun(b.top, b.left, b.right);
         return;
     }
-    *first = {x0, x1};
-    count_ -= static_cast<int>(last - first) - 1;
-    runs.erase(first + 1, last);
+    boxes_.push_back(b);
 }
 
-void ChangedArea::clear() {
-    for (auto& runs : bands_)
-        runs.clear();
-    count_ = 0;
+void ChangedArea::putInOrder() {
+    if (inOrder_)
+        return;
+    std::sort(runs_.begin(), runs_.end(), [](const Box& a, const Box& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        if (kept > 0 && runs_[kept - 1].top == runs_[i].top &&
+            runs_[i].left <= runs_[kept - 1].right) {
+            runs_[kept - 1].right = std::max(runs_[kept - 1].right, runs_[i].right);
+        } else {
+            runs_[kept++] = runs_[i];
+        }
+    }
+    runs_.resize(kept);
+    inOrder_ = true;
 }
 
-Box ChangedArea::bandBox(int band, const Run& run) const {
-    return {run.x0, band * kBandHeight, run.x1, std::min((band + 1) * kBandHeight, height_)};
-}
-
-std::vector<Box> ChangedArea::take(const Region& area) {
+std::vector<Box> ChangedArea::take(const Region& area, const SendShape& shape) {
     std::vector<Box> sent;
-    if (count_ == 0)
+    if (empty() || area.empty())
         return sent;
-    for (int band = 0; band < static_cast<int>(bands_.size()); ++band) {
-        std::vector<Run>& runs = bands_[band];
-        std::erase_if(runs, [&](const Run& run) {
-            const Box box = bandBox(band, run);
-            long long covered = 0;
-            for (const Box& a : area.boxes()) {
-                const Box cut = intersect(box, a);
-                if (cut.empty())
-                    continue;
-                sent.push_back(cut);
-                covered += cut.area();
-            }
-            const bool done = covered == box.area();
-            count_ -= done ? 1 : 0;
+    putInOrder();
+    // The usual flush: only runs, and an area holding the whole port.
+    const Box all = Box::fromSize(width_, height_);
+    if (boxes_.empty() && area.boxes().size() == 1 && intersect(area.boxes()[0], all) == all) {
+        if (shape.band > 1)
+            banded(runs_, shape.band, shape.gap, height_, sent);
+        else
+            mergeDown(runs_, sent);
+        runs_.clear();
+        return sent;
+    }
+    // Otherwise through a region, so that what is sent stays disjoint; the fills first, as
+    // they are few and large and the runs often lie inside them.
+    Region out;
+    std::vector<Box> cuts;
+    const auto takeFrom = [&](std::vector<Box>& list) {
+        std::erase_if(list, [&](const Box& b) {
+            const bool done = covers(area, b, cuts);
+            for (const Box& cut : cuts)
+                out.add(cut);
+            cuts.clear();
             return done;
         });
-    }
-    return sent;
+    };
+    takeFrom(boxes_);
+    takeFrom(runs_);
+    return out.boxes();
 }
 
 Region ChangedArea::region() const {
     Region r;
-    for (int band = 0; band < static_cast<int>(bands_.size()); ++band) {
-        for (const Run& run : bands_[band])
-            r.add(bandBox(band, run));
-    }
+    for (const Box& run : runs_)
+        r.add(run);
+    for (const Box& box : boxes_)
+        r.add(box);
     return r;
 }
 

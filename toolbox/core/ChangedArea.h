@@ -1,10 +1,14 @@
-// What changed in a port since its last flush, kept coarse on purpose: rows are grouped in
-// bands of kBandHeight, and within a band changed columns are kept as disjoint runs, runs closer
-// than kJoinGap merged. A flush then sends a hundred or so boxes for a large figure instead of
-// either one box the size of the figure or thousands of one-row slivers. Sending a little more
-// than changed is harmless: it is the port's current content either way.
+// What changed in a port since its last flush, exactly: the runs of changed pixels on each row,
+// and the boxes that plain fills changed. A flush hands out the runs merged down the rows where
+// they line up, so a moving edge becomes a few tall boxes and the screen is sent the changed
+// pixels and no others.
+//
+// Runs usually arrive row by row, left to right (settling the held exclusive-or layer gives
+// them in that order), and are then only appended or joined with the last; runs out of order
+// are put in order at the next flush.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "Geometry.h"
@@ -12,35 +16,57 @@
 
 namespace tb {
 
+// How a flush lays out what it sends. Exact (the default) is the changed runs, merged down
+// the rows where they line up. With bands, the rows are taken `band` at a time and the runs of
+// a band joined into one box where less than `gap` columns apart: a few more pixels, far fewer
+// boxes, all boxes of a band as high as the band (what a window system that clips to a list
+// of boxes takes fastest).
+struct SendShape {
+    int band = 1;
+    int gap = 0;
+};
+
 class ChangedArea {
   public:
-    static constexpr int kBandHeight = 32;
-    static constexpr int kJoinGap = 96;
-
     explicit ChangedArea(int width = 0, int height = 0);
 
     void add(const Box& box);
     // Columns [x0, x1) of row y.
-    void addRun(int y, int x0, int x1);
-    bool empty() const { return count_ == 0; }
-    void clear();
+    void addRun(int y, int x0, int x1) {
+        if (x0 < 0)
+            x0 = 0;
+        if (x1 > width_)
+            x1 = width_;
+        if (x0 >= x1 || y < 0 || y >= height_)
+            return;
+        if (!runs_.empty()) {
+            Box& last = runs_.back();
+            if (y == last.top && x0 >= last.left && x0 <= last.right) {
+                last.right = std::max(last.right, x1);
+                return;
+            }
+            if (y < last.top || (y == last.top && x0 < last.left))
+                inOrder_ = false;
+        }
+        runs_.push_back({x0, y, x1, y + 1});
+    }
+    bool empty() const { return runs_.empty() && boxes_.empty(); }
 
-    // The changed boxes within `area`. What `area` wholly covers is no longer changed; a box it
-    // covers only in part stays, whole, for a later flush.
-    std::vector<Box> take(const Region& area);
+    // The changed pixels within `area`, as disjoint boxes. What `area` wholly covers is no
+    // longer changed; a run or box it covers only in part stays, whole, for a later flush.
+    std::vector<Box> take(const Region& area, const SendShape& shape = {});
     // Everything changed, as a region (for inspection).
     Region region() const;
 
   private:
-    struct Run {
-        int x0, x1;
-    };
-    Box bandBox(int band, const Run& run) const;
+    // Sorts the runs by row and column and joins those that overlap or touch.
+    void putInOrder();
 
     int width_;
     int height_;
-    std::vector<std::vector<Run>> bands_;
-    int count_ = 0;  // runs held, over all bands
+    std::vector<Box> runs_;   // one row high each
+    bool inOrder_ = true;     // runs_ sorted by (top, left), disjoint and not touching
+    std::vector<Box> boxes_;  // from add(), as given
 };
 
 }  // namespace tb

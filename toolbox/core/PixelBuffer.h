@@ -1,16 +1,12 @@
 // A block of 32-bit pixels, 0x00RRGGBB, rows top to bottom with no padding.
-//
-// A buffer either owns its pixels or uses memory that belongs to someone else (a window
-// system's image that the screen reads directly, so that presenting needs no copy). Either
-// way it behaves as a value: a copy always owns its pixels.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "Geometry.h"
+#include "PixelMemory.h"
 
 namespace tb {
 
@@ -27,20 +23,15 @@ class PixelBuffer {
     PixelBuffer(int width, int height, Pixel fill = kWhite)
         : width_(std::max(width, 0)),
           height_(std::max(height, 0)),
-          owned_(static_cast<std::size_t>(width_) * height_, fill),
-          data_(owned_.data()) {}
-    // Uses `memory`, which holds width x height pixels and outlives the buffer, filled with
-    // `fill`.
-    PixelBuffer(int width, int height, Pixel* memory, Pixel fill = kWhite)
-        : width_(std::max(width, 0)), height_(std::max(height, 0)), data_(memory) {
+          owned_(size()),
+          data_(owned_.data()) {
         std::fill(data_, data_ + size(), fill);
     }
 
     PixelBuffer(const PixelBuffer& other)
-        : width_(other.width_),
-          height_(other.height_),
-          owned_(other.data_, other.data_ + other.size()),
-          data_(owned_.data()) {}
+        : width_(other.width_), height_(other.height_), owned_(size()), data_(owned_.data()) {
+        std::copy(other.data_, other.data_ + size(), data_);
+    }
     PixelBuffer& operator=(const PixelBuffer& other) {
         if (this != &other) {
             PixelBuffer copy(other);
@@ -50,14 +41,12 @@ class PixelBuffer {
     }
     PixelBuffer(PixelBuffer&& other) noexcept { *this = std::move(other); }
     PixelBuffer& operator=(PixelBuffer&& other) noexcept {
-        const bool borrowed = other.data_ != other.owned_.data();
         width_ = other.width_;
         height_ = other.height_;
         owned_ = std::move(other.owned_);
-        data_ = borrowed ? other.data_ : owned_.data();
+        data_ = other.data_;
         other.width_ = other.height_ = 0;
-        other.owned_.clear();
-        other.data_ = other.owned_.data();
+        other.data_ = nullptr;
         return *this;
     }
 
@@ -84,8 +73,8 @@ class PixelBuffer {
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<Pixel> owned_;
-    Pixel* data_ = owned_.data();
+    PixelMemory owned_;
+    Pixel* data_ = nullptr;
 };
 
 inline void PixelBuffer::copyFrom(const PixelBuffer& src, const Box& area) {

@@ -7,27 +7,16 @@
 
 namespace tb {
 
-namespace {
-
-// The screen's own memory where it offers some, so that flushes copy nothing.
-PixelBuffer pixelsFor(int width, int height, Screen* screen) {
-    if (screen != nullptr) {
-        if (Pixel* shared = screen->sharedPixels(width, height))
-            return PixelBuffer(width, height, shared);
-    }
-    return PixelBuffer(width, height);
-}
-
-}  // namespace
-
 Port::Port(int width, int height, Screen* screen)
-    : pixels_(pixelsFor(width, height, screen)),
+    : pixels_(width, height),
       visible_(pixels_.bounds()),
       held_(pixels_.width(), pixels_.height()),
       changed_(pixels_.width(), pixels_.height()),
       screen_(screen) {}
 
 void Port::setVisibleRegion(const Region& region) {
+    // Held shapes were drawn against the region they were drawn in.
+    settle();
     visible_ = region.intersected(bounds());
 }
 
@@ -36,49 +25,44 @@ void Port::setGlobalOrigin(int left, int top) {
     globalTop_ = top;
 }
 
-void Port::beforeWriting() {
-    if (screen_ != nullptr)
-        screen_->beforeWriting();
-}
-
 void Port::settle() {
-    if (!held_.empty()) {
-        beforeWriting();
-        held_.apply(pixels_, changed_);
-    }
+    if (!held_.empty())
+        held_.apply(pixels_, visible_, changed_);
 }
 
-template <class Shape>
-void Port::draw(const Shape& shape) {
-    if (pen_.mode == TransferMode::Xor) {
-        // Held spans only cancel against spans of the same pattern.
-        if (!held_.empty() && held_.pattern() != pen_.pattern)
-            settle();
-        held_.setPattern(pen_.pattern);
-        SpanTarget target(pixels_, visible_, held_);
-        shape(target);
-        return;
-    }
-    settle();
-    beforeWriting();
-    SpanTarget target(pixels_, visible_, pen_, changed_);
-    shape(target);
+bool Port::holding() {
+    if (pen_.mode != TransferMode::Xor)
+        return false;
+    // Held shapes only cancel against shapes of the same pattern.
+    if (!held_.empty() && (held_.pattern() != pen_.pattern || held_.full()))
+        settle();
+    held_.setPattern(pen_.pattern);
+    return true;
 }
 
 void Port::frameRect(const Rect& rect) {
-    draw([&](SpanTarget& target) { scanFrame(Box::fromRect(rect), target); });
+    if (holding()) {
+        held_.holdFrame(Box::fromRect(rect));
+        return;
+    }
+    settle();
+    FillTarget target(bounds(), visible_, FillSpans(pixels_, pen_, changed_));
+    scanFrame(Box::fromRect(rect), target);
 }
 
 void Port::paintArc(const Rect& rect, int startAngle, int arcAngle) {
-    draw([&](SpanTarget& target) {
-        ovals_.prepare(Box::fromRect(rect), target.reach());
-        scanWedge(ovals_, startAngle, arcAngle, target);
-    });
+    if (holding()) {
+        held_.holdWedge(Box::fromRect(rect), startAngle, arcAngle);
+        return;
+    }
+    settle();
+    FillTarget target(bounds(), visible_, FillSpans(pixels_, pen_, changed_));
+    ovals_.prepare(Box::fromRect(rect), target.reach());
+    scanWedge(ovals_, startAngle, arcAngle, target);
 }
 
 void Port::fillBox(const Box& box, Pixel colour) {
     settle();
-    beforeWriting();
     const Box area = intersect(box, bounds());
     for (int y = area.top; y < area.bottom; ++y) {
         std::fill(pixels_.row(y) + area.left, pixels_.row(y) + area.right, colour);
@@ -92,7 +76,8 @@ void Port::markChanged(const Box& box) {
 
 void Port::flush(const Region& area) {
     settle();
-    send(changed_.take(area.intersected(visible_)));
+    send(changed_.take(area.intersected(visible_),
+                       screen_ != nullptr ? screen_->sendShape() : SendShape{}));
 }
 
 void Port::repaint(const Region& area) {

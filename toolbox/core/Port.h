@@ -52,7 +52,6 @@ class Port {
     void fillBox(const Box& box, Pixel colour);
     PixelBuffer& pixelsForWriting() {
         settle();
-        beforeWriting();
         return pixels_;
     }
     void markChanged(const Box& box);
@@ -69,16 +68,15 @@ class Port {
 
   private:
     void settle();
-    void beforeWriting();
-    template <class Shape>
-    void draw(const Shape& shape);
+    // Whether the pen's shapes are held back (exclusive-or) rather than drawn at once.
+    bool holding();
     void send(const std::vector<Box>& areas);
 
     PixelBuffer pixels_;
     Pen pen_;
     Region visible_;
     XorLayer held_;
-    OvalSpans ovals_;  // the last rectangle's oval, shared by its wedges
+    OvalSpans ovals_;  // the last rectangle's oval, shared by its wedges drawn at once
     ChangedArea changed_;
     Screen* screen_;
     int globalLeft_ = 0;

@@ -4,7 +4,8 @@
 
 namespace tb {
 
-void scanFrame(const Box& rect, SpanTarget& target) {
+template <class Target>
+void scanFrame(const Box& rect, Target& target) {
     if (rect.empty())
         return;
     const Box& reach = target.reach();
@@ -20,5 +21,7 @@ void scanFrame(const Box& rect, SpanTarget& target) {
         }
     }
 }
+
+template void scanFrame(const Box&, FillTarget&);
 
 }  // namespace tb

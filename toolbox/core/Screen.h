@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ChangedArea.h"
 #include "Geometry.h"
 #include "PixelBuffer.h"
 
@@ -16,13 +17,8 @@ class Screen {
     // per flush, with no areas when nothing changed.
     virtual void present(const PixelBuffer& pixels, const std::vector<Box>& areas) = 0;
 
-    // Memory for a width x height port's pixels that the screen reads itself, so that
-    // presenting them copies nothing; null when the port is to keep pixels of its own. The
-    // memory lives as long as the screen.
-    virtual Pixel* sharedPixels(int /*width*/, int /*height*/) { return nullptr; }
-    // Called before the port changes its pixels: a screen that reads shared pixels finishes
-    // reading what it was last asked to show, so that no half-changed state reaches it.
-    virtual void beforeWriting() {}
+    // How the screen takes the areas of a flush fastest.
+    virtual SendShape sendShape() const { return {}; }
 };
 
 }  // namespace tb

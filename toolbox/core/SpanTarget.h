@@ -1,7 +1,10 @@
-// Where shapes send their spans: clips each span to the visible region before any pixel is
-// touched, then either combines it with the pixels through the span filler, noting what
-// changed, or, for exclusive-or drawing, holds it in an XorLayer.
+// Where shapes send their spans. Every span is cut to the visible region here, before any
+// pixel is touched, and only then handed to a sink: FillSpans combines it with the pixels
+// through the span filler and notes what changed. Shapes are written against SpanTarget<Sink>
+// so that the clip and the sink compile into the shape's own loop.
 #pragma once
+
+#include <algorithm>
 
 #include "ChangedArea.h"
 #include "Geometry.h"
@@ -9,37 +12,73 @@
 #include "PixelBuffer.h"
 #include "Region.h"
 #include "SpanFiller.h"
-#include "XorLayer.h"
 
 namespace tb {
 
+// Combines spans with a buffer's pixels in the pen's mode and pattern, noting what changed.
+class FillSpans {
+  public:
+    FillSpans(PixelBuffer& pixels, const Pen& pen, ChangedArea& changed);
+
+    void operator()(int y, int x0, int x1) {
+        fillSpan(firstPixel_ + static_cast<std::ptrdiff_t>(y) * stride_ + x0, x1 - x0, x0,
+                 masks_[y & 7]);
+        changed_->addRun(y, x0, x1);
+    }
+
+  private:
+    Pixel* firstPixel_;
+    int stride_;
+    RowMasks masks_[8];
+    ChangedArea* changed_;
+};
+
+template <class Sink>
 class SpanTarget {
   public:
-    // Spans combine with `pixels` at once; `changed` notes where. `clip` is in the buffer's
-    // coordinates.
-    SpanTarget(PixelBuffer& pixels, const Region& clip, const Pen& pen, ChangedArea& changed);
-    // Spans go to `layer`, which combines them later with its pattern.
-    SpanTarget(const PixelBuffer& pixels, const Region& clip, XorLayer& layer);
+    // `clip` is in the coordinates of a buffer with `bounds`.
+    SpanTarget(const Box& bounds, const Region& clip, Sink sink)
+        : clip_(clip),
+          reach_(intersect(clip.bounds(), bounds)),
+          oneBox_(clip.boxes().size() == 1),
+          sink_(sink) {}
     // The target keeps a reference to the clip, so it cannot be a temporary.
-    SpanTarget(PixelBuffer&, Region&&, const Pen&, ChangedArea&) = delete;
-    SpanTarget(const PixelBuffer&, Region&&, XorLayer&) = delete;
+    SpanTarget(const Box&, Region&&, Sink) = delete;
     SpanTarget(const SpanTarget&) = delete;
     SpanTarget& operator=(const SpanTarget&) = delete;
 
     // Shapes visit only the rows and columns inside this box; nothing outside it can show.
     const Box& reach() const { return reach_; }
 
-    // Combines the pixels [x0, x1) of row y with the pen.
-    void span(int y, int x0, int x1);
+    // The pixels [x0, x1) of row y, as far as they lie in the clip.
+    void span(int y, int x0, int x1) {
+        if (y < reach_.top || y >= reach_.bottom)
+            return;
+        x0 = std::max(x0, reach_.left);
+        x1 = std::min(x1, reach_.right);
+        if (x0 >= x1)
+            return;
+        if (oneBox_) {  // the clip is its bounds, so the span is cut already
+            sink_(y, x0, x1);
+            return;
+        }
+        for (const Box& b : clip_.boxes()) {
+            if (y < b.top || y >= b.bottom)
+                continue;
+            const int from = std::max(x0, b.left);
+            const int to = std::min(x1, b.right);
+            if (from < to)
+                sink_(y, from, to);
+        }
+    }
 
   private:
-    Pixel* firstPixel_ = nullptr;
-    int stride_ = 0;
     const Region& clip_;
     Box reach_;
-    RowMasks masks_[8];
-    ChangedArea* changed_ = nullptr;
-    XorLayer* layer_ = nullptr;
+    bool oneBox_;
+    Sink sink_;
 };
+
+using FillTarget = SpanTarget<FillSpans>;
 
 }  // namespace tb

@@ -2,15 +2,90 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
+#include <tuple>
 
 #include "SpanFiller.h"
+#include "WedgeRows.h"
 
 namespace tb {
 
 XorLayer::XorLayer(int width, int height)
-    : wordsPerRow_(std::max(width, 0) / 64 + 1),
-      bits_(static_cast<std::size_t>(wordsPerRow_) * std::max(height, 0)),
-      rowState_(static_cast<std::size_t>(std::max(height, 0))) {}
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      row_(static_cast<std::size_t>(width_) / 64 + 1),
+      noted_((row_.size() + 63) / 64) {}
+
+void XorLayer::holdFrame(const Box& rect) {
+    if (!rect.empty())
+        shapes_.push_back({true, rect, 0, 0});
+}
+
+void XorLayer::holdWedge(const Box& rect, int startAngle, int arcAngle) {
+    if (!rect.empty() && arcAngle != 0)
+        shapes_.push_back({false, rect, startAngle, arcAngle});
+}
+
+void XorLayer::cancelPairs() {
+    const auto key = [](const Shape& s) {
+        return std::tie(s.frame, s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, s.startAngle,
+                        s.arcAngle);
+    };
+    std::sort(shapes_.begin(), shapes_.end(),
+              [&](const Shape& a, const Shape& b) { return key(a) < key(b); });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < shapes_.size();) {
+        if (i + 1 < shapes_.size() && shapes_[i] == shapes_[i + 1]) {
+            i += 2;
+            continue;
+        }
+        shapes_[kept++] = shapes_[i++];
+    }
+    shapes_.resize(kept);
+}
+
+const OvalSpans& XorLayer::oval(const Box& rect, const Box& reach) {
+    for (KeptOval& kept : ovals_) {
+        if (kept.spans->rect() == rect && kept.spans->reach() == reach) {
+            kept.usedBy = settlings_;
+            return *kept.spans;
+        }
+    }
+    // One this settling does not use yet, else a new one: the shapes being settled keep
+    // pointers to theirs.
+    for (KeptOval& kept : ovals_) {
+        if (kept.usedBy != settlings_) {
+            kept.spans->prepare(rect, reach);
+            kept.usedBy = settlings_;
+            return *kept.spans;
+        }
+    }
+    ovals_.push_back({std::make_unique<OvalSpans>(), settlings_});
+    ovals_.back().spans->prepare(rect, reach);
+    return *ovals_.back().spans;
+}
+
+void XorLayer::hold(const Region& clip, bool oneBox, const Box& reach, int y, int x0, int x1) {
+    x0 = std::max(x0, reach.left);
+    x1 = std::min(x1, reach.right);
+    if (x0 >= x1)
+        return;
+    if (oneBox) {  // the clip is its bounds, so the span is cut already
+        flip(x0);
+        flip(x1);
+        return;
+    }
+    for (const Box& b : clip.boxes()) {
+        if (y < b.top || y >= b.bottom)
+            continue;
+        const int from = std::max(x0, b.left);
+        const int to = std::min(x1, b.right);
+        if (from < to) {
+            flip(from);
+            flip(to);
+        }
+    }
+}
 
 namespace {
 
@@ -27,24 +102,20 @@ std::uint64_t runningParity(std::uint64_t bits) {
 
 }  // namespace
 
-void XorLayer::apply(PixelBuffer& pixels, ChangedArea& changed) {
-    // First the runs of odd coverage, from the bits alone; then the pixels. The changed pixels
-    // lie scattered along the figure's edges, one cache line or two per run, so the second pass
-    // asks for the lines of runs a few ahead while it works on the current one.
-    runs_.clear();
-    for (int y : rows_) {
-        Row& state = rowState_[static_cast<std::size_t>(y)];
-        std::uint64_t* words = bits_.data() + static_cast<std::size_t>(y) * wordsPerRow_;
-        // Odd coverage runs from a bit where the parity turns 1 to the next where it turns 0;
-        // a run may go on across words, and ends by the last word because bits come in pairs.
-        bool odd = false;
-        int runStart = 0;
-        for (int w = state.firstWord; w <= state.lastWord; ++w) {
-            std::uint64_t parity = runningParity(words[w]);
-            words[w] = 0;
+void XorLayer::collectRow(int y) {
+    // Odd coverage runs from a bit where the parity turns 1 to the next where it turns 0. A
+    // run may go on across words, those without flips included, and ends by the last noted
+    // word because flips come in pairs.
+    bool odd = false;
+    int runStart = 0;
+    for (std::size_t n = 0; n < noted_.size(); ++n) {
+        for (std::uint64_t words = noted_[n]; words != 0; words &= words - 1) {
+            const std::size_t w = n * 64 + static_cast<std::size_t>(std::countr_zero(words));
+            std::uint64_t parity = runningParity(row_[w]);
+            row_[w] = 0;
             if (odd)
                 parity = ~parity;
-            const int base = w * 64;
+            const int base = static_cast<int>(w) * 64;
             std::uint64_t rest = parity;
             int at = 0;
             while (at < 64) {
@@ -67,23 +138,87 @@ void XorLayer::apply(PixelBuffer& pixels, ChangedArea& changed) {
                 }
             }
         }
-        state = Row{};
+        noted_[n] = 0;
     }
-    rows_.clear();
+}
 
-    RowMasks masks[8];
-    for (int row = 0; row < 8; ++row)
-        masks[row] = rowMasks(pattern_.pat[row], TransferMode::Xor);
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t i = 0; i < runs_.size(); ++i) {
-        if (i + kAhead < runs_.size()) {
-            const Run& next = runs_[i + kAhead];
-            __builtin_prefetch(pixels.row(next.y) + next.x0, 1);
+void XorLayer::apply(PixelBuffer& pixels, const Region& clip, ChangedArea& changed) {
+    cancelPairs();
+    const Box reach = intersect(clip.bounds(), pixels.bounds());
+    if (!shapes_.empty() && !reach.empty()) {
+        // Each shape as rows to visit; wedges step down their oval a row at a time.
+        struct Cursor {
+            int first, end;
+            Box rect;
+            std::optional<WedgeRows> wedge;  // none for a frame
+        };
+        std::vector<Cursor> cursors;
+        cursors.reserve(shapes_.size());
+        for (const Shape& s : shapes_) {
+            if (s.frame) {
+                const int first = std::max(s.rect.top, reach.top);
+                const int end = std::min(s.rect.bottom, reach.bottom);
+                if (first < end)
+                    cursors.push_back({first, end, s.rect, std::nullopt});
+                continue;
+            }
+            WedgeRows wedge(oval(s.rect, reach), s.startAngle, s.arcAngle);
+            if (wedge.firstRow() < wedge.endRow())
+                cursors.push_back({wedge.firstRow(), wedge.endRow(), s.rect, wedge});
         }
-        const Run& run = runs_[i];
-        fillSpan(pixels.row(run.y) + run.x0, run.x1 - run.x0, run.x0, masks[run.y & 7]);
-        changed.addRun(run.y, run.x0, run.x1);
+        std::sort(cursors.begin(), cursors.end(),
+                  [](const Cursor& a, const Cursor& b) { return a.first < b.first; });
+
+        const bool oneBox = clip.boxes().size() == 1;
+        // The pixels of a row's runs: the edges that change move little from row to row, so
+        // the lines a few rows below the runs just found are the ones asked for next.
+        RowMasks masks[8];
+        for (int row = 0; row < 8; ++row)
+            masks[row] = rowMasks(pattern_.pat[row], TransferMode::Xor);
+        constexpr int kRowsAhead = 4;
+        const auto invert = [&](int y) {
+            const int below = std::min(y + kRowsAhead, pixels.height() - 1);
+            for (const Run& run : runs_) {
+                __builtin_prefetch(pixels.row(below) + run.x0, 1);
+                fillSpan(pixels.row(y) + run.x0, run.x1 - run.x0, run.x0, masks[y & 7]);
+                changed.addRun(y, run.x0, run.x1);
+            }
+            runs_.clear();
+        };
+        std::vector<Cursor*> active;
+        std::size_t next = 0;
+        Columns columns[2];
+        for (int y = cursors.empty() ? 0 : cursors[0].first;;) {
+            while (next < cursors.size() && cursors[next].first == y)
+                active.push_back(&cursors[next++]);
+            for (Cursor* c : active) {
+                if (c->wedge) {
+                    const int count = c->wedge->next(y, columns);
+                    for (int i = 0; i < count; ++i)
+                        hold(clip, oneBox, reach, y, columns[i].x0, columns[i].x1);
+                } else if (y == c->rect.top || y == c->rect.bottom - 1) {
+                    hold(clip, oneBox, reach, y, c->rect.left, c->rect.right);
+                } else {
+                    hold(clip, oneBox, reach, y, c->rect.left, c->rect.left + 1);
+                    if (c->rect.right - 1 > c->rect.left)
+                        hold(clip, oneBox, reach, y, c->rect.right - 1, c->rect.right);
+                }
+            }
+            collectRow(y);
+            invert(y);
+            ++y;
+            std::erase_if(active, [y](const Cursor* c) { return c->end <= y; });
+            if (active.empty()) {
+                if (next == cursors.size())
+                    break;
+                y = cursors[next].first;
+            }
+        }
     }
+    shapes_.clear();
+    ++settlings_;
+    if (ovals_.size() > 2)
+        ovals_.resize(2);
 }
 
 }  // namespace tb

@@ -1,66 +1,92 @@
-// Exclusive-or spans held back until something needs the pixels.
+// Exclusive-or shapes held back until something needs the pixels.
 //
 // Drawing a figure to erase it and drawing its moved copy cover mostly the same pixels with the
 // same pattern, and two exclusive-ors of one pixel with one pattern cancel. So instead of
-// inverting pixels at once, the layer flips one bit where each span begins and one where it
-// ends, in a bit row per pixel row. A pixel lies under an odd number of spans exactly where the
-// running parity of those bits is 1, and only those pixels are inverted when the layer is
-// applied. A drag step then costs what changes on screen, not the area of two figures, and the
-// layer never grows however much is drawn.
+// inverting pixels at once, the layer keeps the shapes drawn, and settles them together in one
+// sweep down the rows: on each row every shape flips one bit where each of its spans begins and
+// one where it ends, in a single row of bits; a pixel lies under an odd number of spans exactly
+// where the running parity of those bits is 1, and only those pixels are inverted. A drag step
+// then costs what changes on screen, not the area of two figures, and what is touched at a time
+// is one row of bits and the pixels that change.
+//
+//   flips of row y:  ..0001000000|0000000100..   where spans begin and end
+//   running parity:  ..0001111111|1111111000..   odd coverage: the pixels to invert
+//   words noted:          w            w+1       only these are read
+//
+// A shape held twice cancels before any row is visited: erasing a figure that was never shown
+// costs nothing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ChangedArea.h"
+#include "Geometry.h"
+#include "OvalSpans.h"
 #include "Pattern.h"
 #include "PixelBuffer.h"
+#include "Region.h"
 
 namespace tb {
 
 class XorLayer {
   public:
+    // The most shapes held before they must be settled, so a long run of drawing without a
+    // flush keeps little memory.
+    static constexpr std::size_t kMostShapes = 256;
+
     XorLayer(int width, int height);
 
-    bool empty() const { return rows_.empty(); }
-    // The pattern the held spans were drawn with; spans with another pattern do not cancel them.
+    bool empty() const { return shapes_.empty(); }
+    bool full() const { return shapes_.size() >= kMostShapes; }
+    // The pattern the held shapes were drawn with; shapes with another pattern do not cancel
+    // them.
     const Pattern& pattern() const { return pattern_; }
     void setPattern(const Pattern& pattern) { pattern_ = pattern; }
 
-    // Holds the span [x0, x1) of row y, which lies inside the buffer.
-    void hold(int y, int x0, int x1) {
-        Row& row = rowState_[static_cast<std::size_t>(y)];
-        if (row.firstWord > row.lastWord)
-            rows_.push_back(y);
-        flip(row, y, x0);
-        flip(row, y, x1);
-    }
+    // The shapes of scanFrame and scanWedge.
+    void holdFrame(const Box& rect);
+    void holdWedge(const Box& rect, int startAngle, int arcAngle);
 
-    // Inverts, under the pattern's 1 bits, every pixel covered an odd number of times, notes
-    // those pixels in `changed`, and forgets the held spans.
-    void apply(PixelBuffer& pixels, ChangedArea& changed);
+    // Inverts, under the pattern's 1 bits, every pixel of `clip` that the held shapes cover an
+    // odd number of times, notes those pixels in `changed`, and forgets the shapes.
+    void apply(PixelBuffer& pixels, const Region& clip, ChangedArea& changed);
 
   private:
-    struct Row {
-        int firstWord = 1, lastWord = 0;  // the words holding flipped bits; none when first > last
+    struct Shape {
+        bool frame;
+        Box rect;
+        int startAngle, arcAngle;
+        friend bool operator==(const Shape&, const Shape&) = default;
     };
-
-    void flip(Row& row, int y, int x) {
-        const int word = x >> 6;
-        bits_[static_cast<std::size_t>(y) * wordsPerRow_ + word] ^= std::uint64_t{1} << (x & 63);
-        if (row.firstWord > row.lastWord) {
-            row.firstWord = row.lastWord = word;
-        } else {
-            row.firstWord = std::min(row.firstWord, word);
-            row.lastWord = std::max(row.lastWord, word);
-        }
+    // Drops the pairs of identical shapes, which cancel.
+    void cancelPairs();
+    // The oval of `rect` within `reach`, prepared for this settling or kept from the last.
+    const OvalSpans& oval(const Box& rect, const Box& reach);
+    void flip(int x) {
+        const unsigned word = static_cast<unsigned>(x) >> 6;
+        row_[word] ^= std::uint64_t{1} << (x & 63);
+        noted_[word >> 6] |= std::uint64_t{1} << (word & 63);
     }
+    // Flips the ends of [x0, x1) on row y, cut to the clip.
+    void hold(const Region& clip, bool oneBox, const Box& reach, int y, int x0, int x1);
+    // Appends the runs of odd coverage of the row of bits to runs_, clearing the bits.
+    void collectRow(int y);
 
     Pattern pattern_;
-    int wordsPerRow_;                  // bits for columns 0..width: a span may end at width
-    std::vector<std::uint64_t> bits_;  // per row, where spans begin and end
-    std::vector<Row> rowState_;
-    std::vector<int> rows_;  // the rows holding spans
+    int width_, height_;
+    std::vector<Shape> shapes_;
+    std::vector<std::uint64_t> row_;    // the flips of the row being settled: columns 0..width
+    std::vector<std::uint64_t> noted_;  // the words of row_ that hold flips
+    // Ovals prepared, and the settling that last used each. Moving a figure settles the old
+    // rectangle's wedges and the new one's, so the new oval is kept for the next settling.
+    struct KeptOval {
+        std::unique_ptr<OvalSpans> spans;
+        unsigned usedBy;
+    };
+    std::vector<KeptOval> ovals_;
+    unsigned settlings_ = 0;
 
     struct Run {
         int y, x0, x1;

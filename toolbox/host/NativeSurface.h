@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/ChangedArea.h"
 #include "core/Geometry.h"
 #include "core/PixelBuffer.h"
 
@@ -14,11 +15,8 @@ class NativeSurface {
   public:
     virtual ~NativeSurface() = default;
 
-    // The port's pixels, when the window system reads them as they are; null otherwise.
-    virtual Pixel* sharedPixels() { return nullptr; }
-    // Returns once the window system has read what it was last sent, so the shared pixels may
-    // change.
-    virtual void beforeWriting() {}
+    // How the window system takes a flush's areas fastest.
+    virtual SendShape sendShape() const { return {}; }
     // Shows the port's pixels of `areas` (in port pixels); with a scale, as blocks.
     virtual void present(const PixelBuffer& pixels, const std::vector<Box>& areas) = 0;
     // Shows again what the window system lost, in device pixels.

@@ -236,15 +236,8 @@ void SdlWindow::present(const PixelBuffer& pixels, const std::vector<Box>& areas
         surface_->present(pixels, areas);
 }
 
-Pixel* SdlWindow::sharedPixels(int width, int height) {
-    if (!surface_ || width != width_ || height != height_)
-        return nullptr;
-    return surface_->sharedPixels();
-}
-
-void SdlWindow::beforeWriting() {
-    if (surface_)
-        surface_->beforeWriting();
+SendShape SdlWindow::sendShape() const {
+    return surface_ ? surface_->sendShape() : SendShape{};
 }
 
 void SdlWindow::repair(const Box& deviceArea) {

@@ -37,8 +37,7 @@ class SdlWindow : public HostWindow {
     // In port pixels: the window's device position divided by the scale, and its fixed size.
     Box frame() const override;
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override;
-    Pixel* sharedPixels(int width, int height) override;
-    void beforeWriting() override;
+    SendShape sendShape() const override;
 
   private:
     friend class SdlHost;

@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "PixelFormat.h"
+#include "StaleAreas.h"
 
 namespace tb {
 
 namespace {
-
-// More boxes than this missing from a buffer are copied as one box around them all.
-constexpr std::size_t kMostMissingBoxes = 4096;
 
 struct Globals {
     wl_compositor* compositor = nullptr;
@@ -46,8 +44,7 @@ const wl_registry_listener registryListener = {onGlobal, onGlobalGone};
 struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint8_t* pixels = nullptr;
-    bool busy = false;         // the compositor may still read it
-    std::vector<Box> missing;  // port areas presented since this buffer was last brought up
+    bool busy = false;  // the compositor may still read it
 };
 
 void onRelease(void* data, wl_buffer*) {
@@ -67,7 +64,8 @@ class WaylandSurface final : public NativeSurface {
           scale_(scale),
           bufferScale_(bufferScale),
           onLost_(onLost),
-          converter_(PixelFormat{}) {}
+          converter_(PixelFormat{}),
+          stale_(2, Box::fromSize(width, height)) {}
 
     ~WaylandSurface() override {
         for (Buffer& b : buffers_) {
@@ -138,7 +136,6 @@ class WaylandSurface final : public NativeSurface {
             return false;
         }
         memory_ = static_cast<std::uint8_t*>(memory);
-        // White until the port's first flush arrives.
         std::memset(memory_, 0xFF, bytes_);
         pool_ = wl_shm_create_pool(globals_.shm, fd, static_cast<int32_t>(bytes_));
         close(fd);
@@ -162,6 +159,8 @@ class WaylandSurface final : public NativeSurface {
         wl_surface_set_input_region(surface_, nothing);
         wl_region_destroy(nothing);
         wl_surface_set_buffer_scale(surface_, bufferScale_);
+        // White until the port's first flush arrives.
+        stale_.bringUp(0, {});
         commit(buffers_[0], {Box::fromSize(width_, height_)});
 
         // The window's own surface shows once it has a buffer, and with it ours.
@@ -176,18 +175,8 @@ class WaylandSurface final : public NativeSurface {
         if (areas.empty())
             return;
         Buffer& b = freeBuffer();
-        for (const Box& area : b.missing)
-            copy(pixels, area, b);
-        for (const Box& area : areas)
-            copy(pixels, area, b);
-        b.missing.clear();
-        for (Buffer& other : buffers_) {
-            if (&other == &b)
-                continue;
-            other.missing.insert(other.missing.end(), areas.begin(), areas.end());
-            if (other.missing.size() > kMostMissingBoxes)
-                other.missing.assign(1, Box::fromSize(width_, height_));
-        }
+        for (const Box& area : stale_.bringUp(static_cast<int>(&b - buffers_.data()), areas))
+            converter_.convert(pixels, area, scale_, b.pixels, stride_);
         commit(b, areas);
         flush();
     }
@@ -209,10 +198,6 @@ class WaylandSurface final : public NativeSurface {
     }
 
   private:
-    void copy(const PixelBuffer& pixels, const Box& area, Buffer& b) {
-        converter_.convert(pixels, area, scale_, b.pixels, stride_);
-    }
-
     void commit(Buffer& b, const std::vector<Box>& areas) {
         wl_surface_attach(surface_, b.buffer, 0, 0);
         for (const Box& a : areas) {
@@ -252,6 +237,7 @@ class WaylandSurface final : public NativeSurface {
     int width_, height_, scale_, bufferScale_;
     FatalHandler onLost_;
     PixelConverter converter_;
+    StaleAreas stale_;
     wl_event_queue* queue_ = nullptr;
     wl_display* wrapper_ = nullptr;
     wl_registry* registry_ = nullptr;

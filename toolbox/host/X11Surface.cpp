@@ -7,10 +7,12 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
 #include "PixelFormat.h"
+#include "StaleAreas.h"
 
 namespace tb {
 
@@ -44,23 +46,29 @@ int bitsPerPixelFor(Display* display, int depth) {
     return bits;
 }
 
+// One X image with, when shared, its memory segment.
+struct Image {
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool shared = false;
+    unsigned long lastPut = 0;  // the request that last sent it; the server reads it until then
+};
+
 class X11Surface final : public NativeSurface {
   public:
     X11Surface(Display* display, Window window, int width, int height, int scale)
-        : display_(display), window_(window), width_(width), height_(height), scale_(scale) {}
+        : display_(display),
+          window_(window),
+          width_(width),
+          height_(height),
+          scale_(scale),
+          stale_(2, Box::fromSize(width, height)) {}
 
     ~X11Surface() override {
         if (gc_ != nullptr)
             XFreeGC(display_, gc_);
-        if (image_ != nullptr) {
-            if (shared_) {
-                XShmDetach(display_, &segment_);
-                XSync(display_, False);
-                shmdt(segment_.shmaddr);
-                image_->data = nullptr;
-            }
-            XDestroyImage(image_);
-        }
+        for (Image& i : images_)
+            destroy(i);
     }
 
     bool open(std::string& error) {
@@ -85,56 +93,43 @@ class X11Surface final : public NativeSurface {
 
         const int w = width_ * scale_;
         const int h = height_ * scale_;
-        if (XShmQueryExtension(display_))
-            image_ = sharedImage(visual, attributes.depth, w, h);
-        if (image_ == nullptr) {
-            // A display elsewhere cannot read our memory: images then travel in requests.
-            image_ =
-                XCreateImage(display_, visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
-                             nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
-            if (image_ == nullptr) {
-                error = "cannot make an image for the window";
+        const bool sharing = XShmQueryExtension(display_);
+        for (Image& i : images_) {
+            if (sharing)
+                sharedImage(i, visual, attributes.depth, w, h);
+            if (i.image == nullptr && !plainImage(i, visual, attributes.depth, w, h, error))
                 return false;
-            }
-            image_->data = static_cast<char*>(
-                std::calloc(static_cast<std::size_t>(image_->bytes_per_line) * h, 1));
-            if (image_->data == nullptr) {
-                error = "out of memory for the window's image";
-                return false;
-            }
+            // A display elsewhere cannot read our memory: the images then travel in requests,
+            // copied as they are sent, so one image is enough.
+            if (!i.shared)
+                break;
         }
-        direct_ = shared_ && scale_ == 1 && format.isPortFormat() &&
-                  image_->bytes_per_line == width_ * static_cast<int>(sizeof(Pixel));
         XGCValues values{};
         values.graphics_exposures = False;
         gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
         return true;
     }
 
-    Pixel* sharedPixels() override {
-        return direct_ ? reinterpret_cast<Pixel*>(image_->data) : nullptr;
-    }
-
-    void beforeWriting() override {
-        // Requests are handled in order, so once the server has answered anything sent after
-        // the last image, it has read that image.
-        if (shared_ && lastPut_ != 0 && LastKnownRequestProcessed(display_) < lastPut_)
-            XSync(display_, False);
-    }
+    // The X server clips an image to a list of boxes at a cost for each box, and copies the
+    // pixels cheaply: rows two at a time with runs less than four columns apart joined send
+    // about twice the changed pixels in a little under half the boxes of the exact runs.
+    // Measured with present-shapes (bench/) replaying the big band's steps into Xvfb.
+    SendShape sendShape() const override { return {2, 4}; }
 
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
         if (areas.empty())
             return;
-        if (!direct_) {
-            beforeWriting();
-            for (const Box& area : areas) {
-                converter_->convert(pixels, area, scale_,
-                                    reinterpret_cast<std::uint8_t*>(image_->data),
-                                    image_->bytes_per_line);
-            }
+        const int turn = images_[1].image != nullptr ? 1 - last_ : 0;
+        Image& target = images_[static_cast<std::size_t>(turn)];
+        waitUntilRead(target);
+        for (const Box& area : stale_.bringUp(turn, areas)) {
+            converter_->convert(pixels, area, scale_,
+                                reinterpret_cast<std::uint8_t*>(target.image->data),
+                                target.image->bytes_per_line);
         }
+        last_ = turn;
         rects_.clear();
-        const Box limit = Box::fromSize(image_->width, image_->height);
+        const Box limit = Box::fromSize(width_ * scale_, height_ * scale_);
         for (const Box& area : areas) {
             const Box b = intersect(Box{area.left * scale_, area.top * scale_, area.right * scale_,
                                         area.bottom * scale_},
@@ -142,15 +137,16 @@ class X11Surface final : public NativeSurface {
             if (!b.empty())
                 rects_.push_back(rectangle(b));
         }
-        send();
+        send(target);
     }
 
     void repair(const Box& deviceArea) override {
-        const Box b = intersect(deviceArea, Box::fromSize(image_->width, image_->height));
+        const Box b = intersect(deviceArea, Box::fromSize(width_ * scale_, height_ * scale_));
         if (b.empty())
             return;
+        // The image last presented holds all that was shown.
         rects_.assign(1, rectangle(b));
-        send();
+        send(images_[static_cast<std::size_t>(last_)]);
     }
 
   private:
@@ -159,65 +155,122 @@ class X11Surface final : public NativeSurface {
                 static_cast<unsigned short>(b.width()), static_cast<unsigned short>(b.height())};
     }
 
-    XImage* sharedImage(Visual* visual, int depth, int w, int h) {
+    void destroy(Image& i) {
+        if (i.image == nullptr)
+            return;
+        if (i.shared) {
+            XShmDetach(display_, &i.segment);
+            XSync(display_, False);
+            shmdt(i.segment.shmaddr);
+            i.image->data = nullptr;
+        }
+        XDestroyImage(i.image);
+        i.image = nullptr;
+    }
+
+    // Returns once the server has read what `i` was last asked to show. Requests are handled
+    // in order, so once the server has answered anything sent after it, it has; a completion
+    // event the server sends after reading it usually says so already.
+    void waitUntilRead(const Image& i) {
+        if (!i.shared || LastKnownRequestProcessed(display_) >= i.lastPut)
+            return;
+        XEventsQueued(display_, QueuedAfterReading);
+        if (LastKnownRequestProcessed(display_) < i.lastPut)
+            XSync(display_, False);
+    }
+
+    void sharedImage(Image& i, Visual* visual, int depth, int w, int h) {
         XImage* image =
             XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                            &segment_, static_cast<unsigned>(w), static_cast<unsigned>(h));
+                            &i.segment, static_cast<unsigned>(w), static_cast<unsigned>(h));
         if (image == nullptr)
-            return nullptr;
-        segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * h,
-                                IPC_CREAT | 0600);
-        if (segment_.shmid < 0) {
+            return;
+        i.segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * h,
+                                 IPC_CREAT | 0600);
+        if (i.segment.shmid < 0) {
             XDestroyImage(image);
-            return nullptr;
+            return;
         }
-        segment_.shmaddr = image->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
-        segment_.readOnly = False;
+        i.segment.shmaddr = image->data = static_cast<char*>(shmat(i.segment.shmid, nullptr, 0));
+        i.segment.readOnly = False;
         bool attached = false;
-        if (segment_.shmaddr != reinterpret_cast<char*>(-1)) {
+        if (i.segment.shmaddr != reinterpret_cast<char*>(-1)) {
             attachRefused = false;
             XSync(display_, False);
             const XErrorHandler previous = XSetErrorHandler(noteAttachRefused);
-            XShmAttach(display_, &segment_);
+            XShmAttach(display_, &i.segment);
             XSync(display_, False);
             XSetErrorHandler(previous);
             attached = !attachRefused;
         }
         // The segment goes away with the last process that has it attached, whatever happens.
-        shmctl(segment_.shmid, IPC_RMID, nullptr);
+        shmctl(i.segment.shmid, IPC_RMID, nullptr);
         if (!attached) {
-            if (segment_.shmaddr != reinterpret_cast<char*>(-1))
-                shmdt(segment_.shmaddr);
+            if (i.segment.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(i.segment.shmaddr);
             image->data = nullptr;
             XDestroyImage(image);
-            return nullptr;
+            return;
         }
-        shared_ = true;
-        return image;
+        i.image = image;
+        i.shared = true;
     }
 
-    // One request for all the rectangles: the image's bounding box, clipped to them.
-    void send() {
+    bool plainImage(Image& i, Visual* visual, int depth, int w, int h, std::string& error) {
+        i.image = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                               static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+        if (i.image == nullptr) {
+            error = "cannot make an image for the window";
+            return false;
+        }
+        i.image->data = static_cast<char*>(
+            std::calloc(static_cast<std::size_t>(i.image->bytes_per_line) * h, 1));
+        if (i.image->data == nullptr) {
+            error = "out of memory for the window's image";
+            return false;
+        }
+        return true;
+    }
+
+    // Whether the rectangles lie in bands, as the server keeps clip lists: sorted by row and
+    // column, those of a row as high as each other, apart, and the bands apart.
+    bool banded() const {
+        for (std::size_t i = 1; i < rects_.size(); ++i) {
+            const XRectangle& a = rects_[i - 1];
+            const XRectangle& b = rects_[i];
+            const bool sameBand = a.y == b.y && a.height == b.height && a.x + a.width <= b.x;
+            const bool nextBand = b.y >= a.y + a.height;
+            if (!sameBand && !nextBand)
+                return false;
+        }
+        return true;
+    }
+
+    // With shared memory, one request for all the rectangles: the image's bounding box, clipped
+    // to them, and the server says when it has read it. Without, each rectangle's pixels travel
+    // in a request of their own.
+    void send(Image& i) {
         if (rects_.empty())
             return;
+        if (!i.shared) {
+            XSetClipMask(display_, gc_, None);
+            for (const XRectangle& r : rects_)
+                XPutImage(display_, window_, gc_, i.image, r.x, r.y, r.x, r.y, r.width, r.height);
+            XFlush(display_);
+            return;
+        }
         Box all;
         for (const XRectangle& r : rects_)
             all = unite(all, Box{r.x, r.y, r.x + r.width, r.y + r.height});
         if (rects_.size() > 1) {
             XSetClipRectangles(display_, gc_, 0, 0, rects_.data(), static_cast<int>(rects_.size()),
-                               Unsorted);
+                               banded() ? YXBanded : Unsorted);
         } else {
             XSetClipMask(display_, gc_, None);
         }
-        const auto w = static_cast<unsigned>(all.width());
-        const auto h = static_cast<unsigned>(all.height());
-        if (shared_) {
-            XShmPutImage(display_, window_, gc_, image_, all.left, all.top, all.left, all.top, w, h,
-                         False);
-            lastPut_ = NextRequest(display_) - 1;
-        } else {
-            XPutImage(display_, window_, gc_, image_, all.left, all.top, all.left, all.top, w, h);
-        }
+        XShmPutImage(display_, window_, gc_, i.image, all.left, all.top, all.left, all.top,
+                     static_cast<unsigned>(all.width()), static_cast<unsigned>(all.height()), True);
+        i.lastPut = NextRequest(display_) - 1;
         XFlush(display_);
     }
 
@@ -225,13 +278,11 @@ class X11Surface final : public NativeSurface {
     Window window_;
     int width_, height_, scale_;
     std::unique_ptr<PixelConverter> converter_;
-    XImage* image_ = nullptr;
-    XShmSegmentInfo segment_{};
-    bool shared_ = false;
-    bool direct_ = false;
+    std::array<Image, 2> images_;
+    int last_ = 0;  // the image presented last
+    StaleAreas stale_;
     GC gc_ = nullptr;
     std::vector<XRectangle> rects_;
-    unsigned long lastPut_ = 0;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
-// A window's pixels in an X image the X server reads: shared memory where the server offers
-// it, in the window's own visual. When the visual holds the port's format and there is no
-// scale, the image is the port's memory and a flush copies nothing; otherwise only the flushed
-// areas are converted.
+// A window's pixels in X images the X server reads: shared memory where the server offers it,
+// in the window's own visual. Two images take turns, so the port draws the next step while the
+// server is still copying the last; each flush converts into the image only the changed areas
+// (and what that image lacks from the flush before), and sends only the changed areas.
 #pragma once
 
 #include <memory>

@@ -8,10 +8,15 @@
 
 #include "Context.h"
 #include "host/HeadlessHost.h"
+#ifdef __EMSCRIPTEN__
+#include "host/BrowserHost.h"
+#else
 #include "host/SdlHost.h"
+#endif
 
 namespace tb {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // Prints "program: message" as one line on standard error and ends the process at once. The
@@ -35,13 +40,18 @@ namespace {
 }
 
 }  // namespace
+#endif
 
 std::unique_ptr<Host> makeDefaultHost() {
     const char* choice = std::getenv("TOOLBOX_HOST");
     if (choice != nullptr && std::string_view(choice) == "headless") {
         return std::make_unique<HeadlessHost>();
     }
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<BrowserHost>();
+#else
     return std::make_unique<SdlHost>(reportFatal);
+#endif
 }
 
 }  // namespace tb

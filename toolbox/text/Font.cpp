@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+// Built with TB_SANS_FONT_FILE (in the browser, where there is no fontconfig), the sans font is
+// that file; otherwise fontconfig finds it.
+#ifndef TB_SANS_FONT_FILE
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -49,6 +53,7 @@ bool drawn(char32_t code) {
     return code >= 0x20 && code != 0x7F;
 }
 
+#ifndef TB_SANS_FONT_FILE
 template <typename T, void (*Release)(T*)>
 struct Releaser {
     void operator()(T* object) const { Release(object); }
@@ -56,6 +61,7 @@ struct Releaser {
 
 using ConfigHandle = std::unique_ptr<FcConfig, Releaser<FcConfig, FcConfigDestroy>>;
 using PatternHandle = std::unique_ptr<FcPattern, Releaser<FcPattern, FcPatternDestroy>>;
+#endif
 
 }  // namespace
 
@@ -69,6 +75,11 @@ Font::Font(std::unique_ptr<Library> library, std::unique_ptr<Face> face)
 
 Font::~Font() = default;
 
+#ifdef TB_SANS_FONT_FILE
+FontLookup Font::findSans(int pixelSize) {
+    return open(TB_SANS_FONT_FILE, 0, pixelSize);
+}
+#else
 FontLookup Font::findSans(int pixelSize) {
     // A configuration of our own, released below, rather than fontconfig's process-wide one.
     const ConfigHandle config(FcInitLoadConfigAndFonts());
@@ -92,6 +103,7 @@ FontLookup Font::findSans(int pixelSize) {
         index = 0;
     return open(reinterpret_cast<const char*>(file), index, pixelSize);
 }
+#endif
 
 FontLookup Font::open(const std::filesystem::path& file, int index, int pixelSize) {
     auto library = std::make_unique<Library>();

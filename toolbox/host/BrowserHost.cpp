@@ -1,0 +1,251 @@
+#include "BrowserHost.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace tb {
+
+// The page side, in BrowserHost.js.
+extern "C" {
+void tb_browser_start();
+void tb_browser_stop();
+// A new window's id, or 0 when the page cannot draw one.
+int tb_browser_open(const char* title, int left, int top, int width, int height);
+void tb_browser_close(int window);
+// Puts each box (left, top, right, bottom; four ints each) of the canvas-ordered pixels of a
+// width x height window on its canvas.
+void tb_browser_present(int window, const void* rgba, int width, int height, const int* boxes,
+                        int count);
+void tb_browser_show_arrow();
+// Fills `record` with the oldest input not yet taken (kind, x, y, window, key) and returns 1, or
+// returns 0 when there is none.
+int tb_browser_take(int* record);
+// Gives the browser its turn until input comes (an Asyncify import: the program sleeps).
+void tb_browser_wait();
+}
+
+namespace {
+
+// What tb_browser_take reports; the page uses the same numbers.
+enum Record { kMove = 0, kPress = 1, kRelease = 2, kKey = 3, kClose = 4 };
+enum RecordKey { kReturn = 0, kEnter = 1, kEscape = 2 };
+
+bool hostExists = false;
+
+KeyCode keyFor(int key) {
+    switch (key) {
+        case kReturn:
+            return KeyCode::Return;
+        case kEnter:
+            return KeyCode::Enter;
+        case kEscape:
+            return KeyCode::Escape;
+        default:
+            return KeyCode::Other;
+    }
+}
+
+// 0x00RRGGBB as the canvas stores it: bytes R, G, B and an opaque alpha, in memory order (wasm
+// is little-endian). Red and blue trade places; two pixels at a time, as one 64-bit word.
+void toCanvas(const Pixel* from, std::uint32_t* to, int count) {
+    constexpr std::uint64_t kBlue = 0x000000FF000000FFull;
+    constexpr std::uint64_t kGreen = 0x0000FF000000FF00ull;
+    constexpr std::uint64_t kOpaque = 0xFF000000FF000000ull;
+    int x = 0;
+    for (; x + 2 <= count; x += 2) {
+        std::uint64_t two;
+        std::memcpy(&two, from + x, sizeof two);
+        two = kOpaque | ((two & kBlue) << 16) | (two & kGreen) | ((two >> 16) & kBlue);
+        std::memcpy(to + x, &two, sizeof two);
+    }
+    for (; x < count; ++x) {
+        const Pixel p = from[x];
+        to[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    }
+}
+
+}  // namespace
+
+BrowserWindow::BrowserWindow(BrowserHost& host, const WindowRequest& request, int id)
+    : host_(&host),
+      frame_(request.frame),
+      id_(id),
+      rgba_(static_cast<std::size_t>(std::max(frame_.width(), 0)) *
+            static_cast<std::size_t>(std::max(frame_.height(), 0))) {
+    host.windows_.push_back(this);
+}
+
+BrowserWindow::~BrowserWindow() {
+    if (host_ != nullptr) {
+        std::erase(host_->windows_, this);
+        std::erase_if(host_->events_, [this](const InputEvent& e) { return e.window == this; });
+        tb_browser_close(id_);
+    }
+}
+
+void BrowserWindow::present(const PixelBuffer& pixels, const std::vector<Box>& areas) {
+    if (host_ == nullptr || rgba_.empty())
+        return;
+    const int width = frame_.width();
+    const Box limit = intersect(pixels.bounds(), Box::fromSize(width, frame_.height()));
+    std::vector<int> boxes;
+    boxes.reserve(areas.size() * 4);
+    for (const Box& area : areas) {
+        const Box b = intersect(area, limit);
+        if (b.empty())
+            continue;
+        for (int y = b.top; y < b.bottom; ++y) {
+            toCanvas(pixels.row(y) + b.left,
+                     rgba_.data() + static_cast<std::size_t>(y) * width + b.left, b.width());
+        }
+        boxes.insert(boxes.end(), {b.left, b.top, b.right, b.bottom});
+    }
+    if (!boxes.empty()) {
+        tb_browser_present(id_, rgba_.data(), width, frame_.height(), boxes.data(),
+                           static_cast<int>(boxes.size() / 4));
+    }
+}
+
+BrowserHost::BrowserHost() {
+    if (hostExists)
+        throw std::logic_error("a second browser host was made");
+    hostExists = true;
+    tb_browser_start();
+}
+
+BrowserHost::~BrowserHost() {
+    for (BrowserWindow* w : windows_) {
+        tb_browser_close(w->id_);
+        w->host_ = nullptr;
+    }
+    windows_.clear();
+    tb_browser_stop();
+    hostExists = false;
+}
+
+std::unique_ptr<HostWindow> BrowserHost::openWindow(const WindowRequest& request) {
+    const Box& f = request.frame;
+    const int id = tb_browser_open(request.title.c_str(), f.left, f.top, std::max(f.width(), 0),
+                                   std::max(f.height(), 0));
+    if (id == 0)
+        return nullptr;
+    return std::make_unique<BrowserWindow>(*this, request, id);
+}
+
+void BrowserHost::showArrowCursor() {
+    tb_browser_show_arrow();
+}
+
+BrowserWindow* BrowserHost::windowWithId(int id) const {
+    for (BrowserWindow* w : windows_) {
+        if (w->id_ == id)
+            return w;
+    }
+    return nullptr;
+}
+
+void BrowserHost::setButton(bool down) {
+    if (down == down_)
+        return;
+    down_ = down;
+    buttonChanged_ = true;
+}
+
+void BrowserHost::takeInput() {
+    int record[5] = {};
+    while (tb_browser_take(record) != 0) {
+        const GlobalPoint at{record[1], record[2]};
+        BrowserWindow* window = windowWithId(record[3]);
+        InputEvent e;
+        e.where = at;
+        e.window = window;
+        switch (record[0]) {
+            case kMove:
+                pointer_ = at;
+                inputChanged_ = true;
+                break;
+            case kPress:
+                // A press reaches a window that is still open, as on any window system.
+                if (window == nullptr)
+                    break;
+                pointer_ = at;
+                inputChanged_ = true;
+                setButton(true);
+                e.kind = InputEvent::Kind::Press;
+                events_.push_back(e);
+                break;
+            case kRelease:
+                // The button is up wherever it was released, even after its window closed.
+                pointer_ = at;
+                inputChanged_ = true;
+                setButton(false);
+                e.kind = InputEvent::Kind::Release;
+                events_.push_back(e);
+                break;
+            case kKey:
+                // Keys go to the front window.
+                e.kind = InputEvent::Kind::Key;
+                e.key = keyFor(record[4]);
+                e.where = pointer_;
+                e.window = windows_.empty() ? nullptr : windows_.back();
+                events_.push_back(e);
+                break;
+            case kClose:
+                if (window == nullptr)
+                    break;
+                e.kind = InputEvent::Kind::Close;
+                e.where = pointer_;
+                events_.push_back(e);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+bool BrowserHost::buttonDown() {
+    takeInput();
+    // Nothing new can come in while the program runs: the page receives input only while the
+    // program waits.
+    if (!inputChanged_ && !buttonChanged_) {
+        tb_browser_wait();
+        takeInput();
+    }
+    inputChanged_ = false;
+    if (buttonChanged_) {
+        if (down_ != reported_) {
+            reported_ = down_;
+            buttonChanged_ = false;
+        } else {
+            // The button went and came back between two polls: this poll sees the state in
+            // between, the next one the live state.
+            reported_ = !reported_;
+        }
+    }
+    return reported_;
+}
+
+GlobalPoint BrowserHost::pointer() {
+    takeInput();
+    return pointer_;
+}
+
+InputEvent BrowserHost::nextEvent() {
+    takeInput();
+    while (events_.empty()) {
+        tb_browser_wait();
+        takeInput();
+    }
+    const InputEvent e = events_.front();
+    events_.pop_front();
+    return e;
+}
+
+void BrowserHost::pause(std::chrono::milliseconds length) {
+    emscripten_sleep(static_cast<unsigned>(std::max<long long>(length.count(), 0)));
+}
+
+}  // namespace tb

@@ -1,0 +1,91 @@
+// The host for a web page (built with emscripten only): each window is a <canvas> on the page at
+// its frame, input comes from the page's pointer and key events, and every wait gives the
+// browser its turn, so the page stays responsive while the program's loops wait for input.
+//
+// The page side lives in BrowserHost.js. It keeps what the page receives in arrival order until
+// the host takes it, and wakes a waiting host when something arrives. The host takes it into its
+// own state (last position, button state, a queue of dialog events), as the other hosts do.
+//
+// Global coordinates are the page's CSS pixels from the top-left corner of the desktop element
+// (Module.desktop, or an element the host adds to the page).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "Host.h"
+
+namespace tb {
+
+class BrowserHost;
+
+class BrowserWindow : public HostWindow {
+  public:
+    BrowserWindow(BrowserHost& host, const WindowRequest& request, int id);
+    ~BrowserWindow() override;
+    BrowserWindow(const BrowserWindow&) = delete;
+    BrowserWindow& operator=(const BrowserWindow&) = delete;
+
+    Box frame() const override { return frame_; }
+    // Converts the areas (clipped to the window) to the canvas's byte order and puts each on the
+    // canvas as one dirty rectangle; the rest of the canvas is left as it is.
+    void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override;
+
+  private:
+    friend class BrowserHost;
+
+    BrowserHost* host_;  // none once the host has gone
+    Box frame_;
+    int id_;
+    // The canvas's pixels as the canvas takes them (bytes R, G, B, A), kept whole so that a
+    // dirty rectangle can be put from it in place.
+    std::vector<std::uint32_t> rgba_;
+};
+
+class BrowserHost : public Host {
+  public:
+    // Starts listening to the page's input. Only one BrowserHost may exist at a time.
+    BrowserHost();
+    ~BrowserHost() override;
+    BrowserHost(const BrowserHost&) = delete;
+    BrowserHost& operator=(const BrowserHost&) = delete;
+
+    // A canvas at the request's frame, in front of the page's other windows, with a title bar
+    // above it that holds the title and a close control. Nothing when the page cannot draw.
+    std::unique_ptr<HostWindow> openWindow(const WindowRequest& request) override;
+    void showArrowCursor() override;
+
+    // Reports every change of the button to at least one poll, in order: a press and release
+    // that both come in between two polls make one poll see the button down and the next see it
+    // up. When nothing has come in since the last poll it first yields to the browser until
+    // input comes, so holding still costs nothing.
+    bool buttonDown() override;
+    GlobalPoint pointer() override;
+    // Yields to the browser until a dialog event comes.
+    InputEvent nextEvent() override;
+    // Yields to the browser for `length`, so that the page shows what was drawn.
+    void pause(std::chrono::milliseconds length) override;
+
+  private:
+    friend class BrowserWindow;
+
+    // Takes in what the page has received since the last time.
+    void takeInput();
+    void setButton(bool down);
+    BrowserWindow* windowWithId(int id) const;
+
+    std::vector<BrowserWindow*> windows_;
+    std::deque<InputEvent> events_;
+    GlobalPoint pointer_;
+    bool down_ = false;
+    // What the last poll reported, and whether the button changed after it.
+    bool reported_ = false;
+    bool buttonChanged_ = false;
+    // Whether the pointer or the button moved since the last poll; when not, the poll waits.
+    bool inputChanged_ = false;
+};
+
+}  // namespace tb

@@ -1,0 +1,337 @@
+// The page side of the browser host (BrowserHost.cpp), linked in as an emscripten JS library.
+//
+// Windows are a <canvas> each, placed at their frame inside the desktop element, under a title
+// bar with a close control. Input is kept in arrival order as records [kind, x, y, window, key]
+// until the host takes it; consecutive moves are merged into one. While the program waits for
+// input (tb_browser_wait, an Asyncify sleep) the browser runs the page; the first record that
+// comes in wakes the program.
+//
+// Record kinds and keys are the numbers BrowserHost.cpp expects.
+//
+// For the page and its tests, Module.browserHost shows the state: `waiting` is true while the
+// program waits for input, and `waits` counts the waits begun, so a script that sends input can
+// tell when the program has taken it and is waiting again.
+
+mergeInto(LibraryManager.library, {
+  $TbBrowser__deps: ['$callUserCallback'],
+  $TbBrowser: {
+    MOVE: 0,
+    PRESS: 1,
+    RELEASE: 2,
+    KEY: 3,
+    CLOSE: 4,
+    RETURN: 0,
+    ENTER: 1,
+    ESCAPE: 2,
+    OTHER: 3,
+    TITLE_BAR_HEIGHT: 22,
+
+    desktop: null,
+    windows: {},
+    nextId: 1,
+    nextLayer: 1,
+    input: [],
+    // Whether the primary button is held after a press in a window, and that window.
+    down: false,
+    pressedIn: 0,
+    last: [0, 0],
+    listening: [],
+    wake: null,
+    waiting: false,
+    waits: 0,
+
+    // An event's position in global coordinates: CSS pixels from the desktop's corner.
+    position: function(event) {
+      var desktop = TbBrowser.desktop;
+      var box = desktop.getBoundingClientRect();
+      return [Math.floor(event.clientX - box.left - desktop.clientLeft),
+              Math.floor(event.clientY - box.top - desktop.clientTop)];
+    },
+
+    push: function(kind, at, window, key) {
+      TbBrowser.last = at;
+      var input = TbBrowser.input;
+      var newest = input[input.length - 1];
+      if (kind === TbBrowser.MOVE && newest && newest[0] === TbBrowser.MOVE) {
+        newest[1] = at[0];
+        newest[2] = at[1];
+      } else {
+        input.push([kind, at[0], at[1], window || 0, key || 0]);
+      }
+      TbBrowser.wakeProgram();
+    },
+
+    // Resumes a waiting program once this event's handlers are done, never from inside a call
+    // the program made.
+    wakeProgram: function() {
+      var wake = TbBrowser.wake;
+      if (!wake)
+        return;
+      TbBrowser.wake = null;
+      queueMicrotask(wake);
+    },
+
+    release: function(at) {
+      var window = TbBrowser.pressedIn;
+      TbBrowser.down = false;
+      TbBrowser.pressedIn = 0;
+      TbBrowser.push(TbBrowser.RELEASE, at, window);
+    },
+
+    onPointerDown: function(id, canvas, event) {
+      if (!event.isPrimary || event.button !== 0 || TbBrowser.down)
+        return;
+      event.preventDefault();
+      // With the pointer captured, moves and the release keep coming wherever the pointer goes.
+      try {
+        canvas.setPointerCapture(event.pointerId);
+      } catch (e) {
+        // A pointer the browser no longer tracks: the listeners on the window still see it.
+      }
+      TbBrowser.down = true;
+      TbBrowser.pressedIn = id;
+      TbBrowser.push(TbBrowser.PRESS, TbBrowser.position(event), id);
+    },
+
+    onPointerMove: function(event) {
+      if (!event.isPrimary)
+        return;
+      var at = TbBrowser.position(event);
+      // A release the page never heard of (outside the browser, say): the move says so.
+      if (TbBrowser.down && (event.buttons & 1) === 0)
+        TbBrowser.release(at);
+      else
+        TbBrowser.push(TbBrowser.MOVE, at);
+    },
+
+    onPointerUp: function(event) {
+      if (!event.isPrimary || event.button !== 0)
+        return;
+      var at = TbBrowser.position(event);
+      if (TbBrowser.down)
+        TbBrowser.release(at);
+      else
+        TbBrowser.push(TbBrowser.MOVE, at);
+    },
+
+    // The browser took the pointer away (a touch turned into a scroll, the canvas went): the
+    // drag ends where the pointer was last seen.
+    onPointerLost: function(event) {
+      if (event.isPrimary !== false && TbBrowser.down)
+        TbBrowser.release(TbBrowser.last);
+    },
+
+    onKeyDown: function(event) {
+      if (event.repeat || event.isComposing)
+        return;
+      var key = TbBrowser.OTHER;
+      if (event.key === 'Enter')
+        key = event.code === 'NumpadEnter' ? TbBrowser.ENTER : TbBrowser.RETURN;
+      else if (event.key === 'Escape')
+        key = TbBrowser.ESCAPE;
+      TbBrowser.push(TbBrowser.KEY, TbBrowser.last, 0, key);
+    },
+
+    listen: function(target, type, handler) {
+      target.addEventListener(type, handler, true);
+      TbBrowser.listening.push([target, type, handler]);
+    },
+
+    // Makes the desktop at least as large as the windows on it, so that the page scrolls to
+    // every part of them.
+    fit: function() {
+      var right = 0, bottom = 0;
+      for (var id in TbBrowser.windows) {
+        var w = TbBrowser.windows[id];
+        right = Math.max(right, w.right);
+        bottom = Math.max(bottom, w.bottom);
+      }
+      TbBrowser.desktop.style.minWidth = right + 'px';
+      TbBrowser.desktop.style.minHeight = bottom + 'px';
+    },
+  },
+
+  tb_browser_start__deps: ['$TbBrowser'],
+  tb_browser_start: function() {
+    var desktop = Module['desktop'];
+    if (!desktop) {
+      desktop = document.createElement('div');
+      document.body.appendChild(desktop);
+    }
+    if (getComputedStyle(desktop).position === 'static')
+      desktop.style.position = 'relative';
+    TbBrowser.desktop = desktop;
+    TbBrowser.listen(window, 'pointermove', TbBrowser.onPointerMove);
+    TbBrowser.listen(window, 'pointerup', TbBrowser.onPointerUp);
+    TbBrowser.listen(window, 'pointercancel', TbBrowser.onPointerLost);
+    TbBrowser.listen(window, 'lostpointercapture', TbBrowser.onPointerLost);
+    TbBrowser.listen(window, 'keydown', TbBrowser.onKeyDown);
+    Module['browserHost'] = TbBrowser;
+  },
+
+  tb_browser_stop__deps: ['$TbBrowser'],
+  tb_browser_stop: function() {
+    TbBrowser.listening.forEach(function(l) {
+      l[0].removeEventListener(l[1], l[2], true);
+    });
+    TbBrowser.listening = [];
+    for (var id in TbBrowser.windows)
+      TbBrowser.windows[id].element.remove();
+    TbBrowser.windows = {};
+    TbBrowser.input = [];
+    TbBrowser.down = false;
+    TbBrowser.wake = null;
+    TbBrowser.waiting = false;
+  },
+
+  tb_browser_open__deps: ['$TbBrowser'],
+  tb_browser_open: function(title, left, top, width, height) {
+    var element = document.createElement('div');
+    var canvas = document.createElement('canvas');
+    var context = canvas.getContext('2d', {alpha: false});
+    if (!context)
+      return 0;
+    var id = TbBrowser.nextId++;
+    element.className = 'browser-host-window';
+    element.dataset.window = id;
+    Object.assign(element.style, {
+      position: 'absolute',
+      left: left + 'px',
+      top: top + 'px',
+      width: width + 'px',
+      height: height + 'px',
+      zIndex: TbBrowser.nextLayer++,
+      boxShadow: '0 0 0 1px #000, 3px 4px 10px rgba(0, 0, 0, 0.35)',
+    });
+
+    var bar = document.createElement('div');
+    bar.className = 'browser-host-title-bar';
+    Object.assign(bar.style, {
+      position: 'absolute',
+      left: '0',
+      right: '0',
+      bottom: '100%',
+      height: TbBrowser.TITLE_BAR_HEIGHT + 'px',
+      lineHeight: TbBrowser.TITLE_BAR_HEIGHT + 'px',
+      boxShadow: '0 0 0 1px #000',
+      background: '#e4e4e4',
+      font: '13px sans-serif',
+      textAlign: 'center',
+      whiteSpace: 'nowrap',
+      overflow: 'hidden',
+      userSelect: 'none',
+    });
+    var name = document.createElement('span');
+    name.className = 'browser-host-title';
+    name.textContent = UTF8ToString(title);
+    var close = document.createElement('button');
+    close.type = 'button';
+    close.className = 'browser-host-close';
+    close.title = 'Close';
+    close.setAttribute('aria-label', 'Close');
+    close.textContent = '\u00d7';
+    Object.assign(close.style, {
+      position: 'absolute',
+      right: '3px',
+      top: '2px',
+      width: '18px',
+      height: '18px',
+      padding: '0',
+      border: '1px solid #777',
+      borderRadius: '3px',
+      background: '#f6f6f6',
+      font: '14px/14px sans-serif',
+      cursor: 'pointer',
+    });
+    close.addEventListener('click', function() {
+      TbBrowser.push(TbBrowser.CLOSE, TbBrowser.last, id);
+    });
+    bar.appendChild(name);
+    bar.appendChild(close);
+
+    canvas.width = width;
+    canvas.height = height;
+    Object.assign(canvas.style, {
+      display: 'block',
+      width: width + 'px',
+      height: height + 'px',
+      touchAction: 'none',
+      imageRendering: 'pixelated',
+    });
+    canvas.addEventListener('pointerdown', function(event) {
+      TbBrowser.onPointerDown(id, canvas, event);
+    });
+
+    element.appendChild(bar);
+    element.appendChild(canvas);
+    TbBrowser.desktop.appendChild(element);
+    TbBrowser.windows[id] = {
+      element: element,
+      context: context,
+      image: null,
+      right: left + width,
+      bottom: top + height,
+    };
+    TbBrowser.fit();
+    return id;
+  },
+
+  tb_browser_close__deps: ['$TbBrowser'],
+  tb_browser_close: function(id) {
+    var w = TbBrowser.windows[id];
+    if (!w)
+      return;
+    w.element.remove();
+    delete TbBrowser.windows[id];
+    TbBrowser.fit();
+  },
+
+  // The canvas takes its dirty rectangles straight from the program's memory: one image over the
+  // window's pixels, made again only when the memory has grown and moved.
+  tb_browser_present__deps: ['$TbBrowser'],
+  tb_browser_present: function(id, rgba, width, height, boxes, count) {
+    var w = TbBrowser.windows[id];
+    if (!w)
+      return;
+    if (!w.image || w.image.data.buffer !== HEAPU8.buffer || w.imageAt !== rgba) {
+      w.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+                              width, height);
+      w.imageAt = rgba;
+    }
+    for (var i = 0, at = boxes >> 2; i < count; ++i, at += 4) {
+      var left = HEAP32[at], top = HEAP32[at + 1];
+      w.context.putImageData(w.image, 0, 0, left, top, HEAP32[at + 2] - left,
+                             HEAP32[at + 3] - top);
+    }
+  },
+
+  tb_browser_show_arrow__deps: ['$TbBrowser'],
+  tb_browser_show_arrow: function() {
+    TbBrowser.desktop.style.cursor = 'default';
+  },
+
+  tb_browser_take__deps: ['$TbBrowser'],
+  tb_browser_take: function(record) {
+    var r = TbBrowser.input.shift();
+    if (!r)
+      return 0;
+    HEAP32.set(r, record >> 2);
+    return 1;
+  },
+
+  tb_browser_wait__deps: ['$TbBrowser', '$callUserCallback'],
+  tb_browser_wait: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      {{{ runtimeKeepalivePush() }}}
+      TbBrowser.waits++;
+      TbBrowser.waiting = true;
+      TbBrowser.wake = function() {
+        TbBrowser.waiting = false;
+        {{{ runtimeKeepalivePop() }}}
+        callUserCallback(wakeUp);
+      };
+      if (TbBrowser.input.length)
+        TbBrowser.wakeProgram();
+    });
+  },
+});

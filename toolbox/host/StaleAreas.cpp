@@ -1,0 +1,30 @@
+#include "StaleAreas.h"
+
+namespace tb {
+
+StaleAreas::StaleAreas(int images, const Box& whole)
+    : whole_(whole), lacking_(static_cast<std::size_t>(images), std::vector<Box>{whole}) {}
+
+const std::vector<Box>& StaleAreas::bringUp(int i, const std::vector<Box>& areas) {
+    std::vector<Box>& mine = lacking_[static_cast<std::size_t>(i)];
+    copy_.swap(mine);
+    mine.clear();
+    copy_.insert(copy_.end(), areas.begin(), areas.end());
+    for (std::size_t other = 0; other < lacking_.size(); ++other) {
+        if (other == static_cast<std::size_t>(i))
+            continue;
+        std::vector<Box>& theirs = lacking_[other];
+        if (theirs.size() == 1 && theirs[0] == whole_)
+            continue;  // lacking everything already
+        theirs.insert(theirs.end(), areas.begin(), areas.end());
+        if (theirs.size() > kMostBoxes) {
+            Box around;
+            for (const Box& b : theirs)
+                around = unite(around, b);
+            theirs.assign(1, around);
+        }
+    }
+    return copy_;
+}
+
+}  // namespace tb
