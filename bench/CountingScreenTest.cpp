@@ -23,7 +23,10 @@ struct Stage {
     CountingScreen screen{window.get()};
     tb::Port port{64, 48, &screen};
 
-    Stage() { port.repaint(port.visibleRegion()); }
+    Stage() {
+        port.fillBox(port.bounds(), tb::kWhite);
+        port.flush(port.visibleRegion());
+    }
     const tb::PixelBuffer& shown() const {
         return static_cast<tb::HeadlessWindow&>(*window).shown();
     }

@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     bench::CountingScreen screen(window.get());
     tb::Port port(o.width, o.height, &screen);
     port.setGlobalOrigin(frame.left, frame.top);
-    port.repaint(port.visibleRegion());
+    port.fillBox(port.bounds(), tb::kWhite);
+    port.flush(port.visibleRegion());
     SetPort(&port);
 
     const auto drag = [&] {

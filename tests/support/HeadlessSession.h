@@ -25,10 +25,11 @@ class HeadlessSession {
         window = host->openWindow({"test", {kLeft, kTop, kLeft + kWidth, kTop + kHeight}});
         port = std::make_unique<tb::Port>(kWidth, kHeight, window.get());
         port->setGlobalOrigin(kLeft, kTop);
+        port->fillBox(port->bounds(), tb::kWhite);
         for (int y = 0; y < kHeight; y += 6)
             port->fillBox({0, y, kWidth, y + 3}, 0x00102030u + 0x00010203u * y);
         port->fillBox({40, 30, 90, 70}, 0x00C08040);
-        port->repaint(port->visibleRegion());
+        port->flush(port->visibleRegion());
     }
     ~HeadlessSession() { tb::setContext(nullptr); }
 
