@@ -33,8 +33,8 @@ using tb::Box;
 using tb::Pixel;
 using tb::PixelBuffer;
 
-constexpr int kMaxWidth = 140;  // past two 64-column words of the held layer
-constexpr int kMaxHeight = 2 * tb::ChangedArea::kBandHeight + 8;  // past two changed bands
+constexpr int kMaxWidth = 140;  // past two 64-column words of the held layer's row of bits
+constexpr int kMaxHeight = 72;  // shapes that start and end on many rows, some beyond the port
 constexpr int kMaxSteps = 24;
 
 struct Shape {
@@ -113,7 +113,11 @@ tb::Region regionFrom(FuzzedDataProvider& input, int width, int height) {
 
 // Which pixels the shape covers: those it turns black on a white port through the direct path.
 UNTRACED std::vector<char> coverage(tb::Port& scratch, const Shape& shape) {
+    // White all over, where the shape may not go too: fills are clipped like shapes.
+    const tb::Region visible = scratch.visibleRegion();
+    scratch.setVisibleRegion(tb::Region(scratch.bounds()));
     scratch.fillBox(scratch.bounds(), tb::kWhite);
+    scratch.setVisibleRegion(visible);
     scratch.pen() = {tb::TransferMode::Or, tb::kBlackPattern};
     draw(scratch, shape);
     const PixelBuffer& pixels = scratch.pixels();
@@ -218,10 +222,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MirrorScreen screen(start);
     tb::Port port(width, height, &screen);
     tb::Port scratch(width, height);
-    port.setVisibleRegion(visible);
-    scratch.setVisibleRegion(visible);
+    // The whole background first: drawing images is clipped to the visible region too.
     paint(port, start);
     port.flush(tb::Region(port.bounds()));
+    port.setVisibleRegion(visible);
+    scratch.setVisibleRegion(visible);
     PixelBuffer model = start;
 
     std::vector<Shape> shapes;

@@ -57,11 +57,7 @@ struct Image {
 class X11Surface final : public NativeSurface {
   public:
     X11Surface(Display* display, Window window, int width, int height, int scale)
-        : display_(display),
-          window_(window),
-          width_(width),
-          height_(height),
-          scale_(scale) {}
+        : display_(display), window_(window), width_(width), height_(height), scale_(scale) {}
 
     ~X11Surface() override {
         if (gc_ != nullptr)
