@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "resources/DialogTemplate.h"
 #include "runtime/Context.h"
 #include "support/Exited.h"
+#include "support/Printers.h"
 #include "text/Font.h"
 
 int RunElastrackMain();
@@ -275,6 +277,11 @@ struct Tracking {
     std::size_t drags;  // by a later press in the drag area, when the program is still running
 };
 
+void PrintTo(const Tracking& t, std::ostream* os) {
+    *os << t.name << ": " << t.onItemOne << ", then a press in the drag area: " << t.drags
+        << " drag" << (t.drags == 1 ? "" : "s");
+}
+
 class ButtonTrackingTest : public ElastrackMainTest,
                            public testing::WithParamInterface<Tracking> {};
 
@@ -304,6 +311,11 @@ struct BadResources {
     const char* name;
     std::string bytes;  // what the file holds; empty: there is no file
 };
+
+void PrintTo(const BadResources& b, std::ostream* os) {
+    *os << b.name << ": "
+        << (b.bytes.empty() ? "no file" : std::to_string(b.bytes.size()) + " bytes");
+}
 
 class BadResourcesTest : public ElastrackMainTest,
                          public testing::WithParamInterface<BadResources> {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
 #include "dialogs/Dialog.h"
 #include "host/HeadlessHost.h"
+#include "support/Printers.h"
 
 namespace {
 
@@ -129,6 +131,10 @@ struct ModalCase {
     int item;
 };
 
+void PrintTo(const ModalCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script << " hits item " << c.item;
+}
+
 class ModalTest : public DialogTest, public testing::WithParamInterface<ModalCase> {};
 
 TEST_P(ModalTest, AnswersWithTheItemHit) {
@@ -166,6 +172,13 @@ struct HighlightCase {
     Script script;
     std::vector<bool> highlighted;  // at each present while the dialog is modal
 };
+
+void PrintTo(const HighlightCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script << " shows the button";
+    for (const bool on : c.highlighted)
+        *os << (on ? " pressed," : " plain,");
+    *os << (c.highlighted.empty() ? " never changed" : " at its presents");
+}
 
 class HighlightTest : public DialogTest, public testing::WithParamInterface<HighlightCase> {};
 
@@ -218,6 +231,10 @@ struct EdgeCase {
     Script script;
     int item;
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script << " hits item " << c.item;
+}
 
 // A local position of the edge template's window in global coordinates.
 GlobalPoint edgeAt(int x, int y) {
