@@ -16,8 +16,11 @@
 #include "host/HeadlessHost.h"
 #include "resources/DialogTemplate.h"
 #include "runtime/Context.h"
+#include "support/CapturedStream.h"
 #include "support/Exited.h"
-#include "support/Printers.h"
+#include "support/Gray.h"
+#include "support/ImageCompare.h"
+#include "support/TestContext.h"
 #include "text/Font.h"
 
 int RunElastrackMain();
@@ -110,17 +113,11 @@ class ElastrackMainTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_GT(dragItem(), 1);
-        auto host = std::make_unique<ObservedHost>();
-        host_ = host.get();
-        context_ = std::make_unique<tb::Context>(std::move(host));
         context_->resourceFile = SHIPPED_RESOURCES;
-        context_->exit = [](int status) { throw support::Exited{status}; };
         // A port of the test's own is current when the program starts, so that a drag that
         // failed to restore it would show.
         context_->currentPort = &earlierPort_;
-        tb::setContext(context_.get());
     }
-    void TearDown() override { tb::setContext(nullptr); }
 
     // Runs main to its ExitToShell and returns the exit status.
     int runMain(const Script& script) {
@@ -170,8 +167,9 @@ class ElastrackMainTest : public testing::Test {
     }
 
     tb::Port earlierPort_{1, 1};
-    ObservedHost* host_ = nullptr;
-    std::unique_ptr<tb::Context> context_;
+    support::TestContext<ObservedHost> session_;
+    ObservedHost* host_ = session_.host;
+    tb::Context* context_ = &session_.context;
 };
 
 TEST_F(ElastrackMainTest, ItemOneFirstEndsWithoutADrag) {
@@ -197,7 +195,7 @@ TEST_F(ElastrackMainTest, EachHitIsOneDragThatLeavesTheScreenAsItWas) {
     for (const Drag& drag : seen) {
         ASSERT_EQ(drag.frames.size(), 3u) << "two moves and the release";
         EXPECT_NE(drag.frames.front(), drag.before) << "the band shows during the drag";
-        EXPECT_EQ(drag.frames.back(), drag.before);
+        EXPECT_SAME_IMAGE(drag.frames.back(), drag.before);
     }
     expectEarlierPortOutsideDrags();
     expectAllReleased();
@@ -218,9 +216,8 @@ TEST_F(ElastrackMainTest, AnchorIsWhereTheMouseIsWhenSampled) {
         tb::Port copy(seen[0].before.width(), seen[0].before.height());
         copy.pixelsForWriting() = seen[0].before;
         SetPort(&copy);
-        const Pattern gray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
         PenMode(srcXor);
-        PenPat(&gray);
+        PenPat(&support::kGray);
         const tb::GlobalPoint a = {from.x - shippedTemplate().bounds.left,
                                    from.y - shippedTemplate().bounds.top};
         const tb::GlobalPoint b = {corner.x - shippedTemplate().bounds.left,
@@ -230,7 +227,7 @@ TEST_F(ElastrackMainTest, AnchorIsWhereTheMouseIsWhenSampled) {
         DrawStuff(&band);
         return copy.pixels();
     };
-    EXPECT_EQ(seen[0].frames[0], bandFrom(anchor));
+    EXPECT_SAME_IMAGE(seen[0].frames[0], bandFrom(anchor));
     EXPECT_NE(seen[0].frames[0], bandFrom(pressedAt));
 }
 
@@ -239,7 +236,7 @@ TEST_F(ElastrackMainTest, HitWithTheButtonAlreadyUpDrawsAndErasesOnce) {
     const std::vector<Drag> seen = drags();
     ASSERT_EQ(seen.size(), 1u);
     ASSERT_EQ(seen[0].frames.size(), 1u);
-    EXPECT_EQ(seen[0].frames[0], seen[0].before);
+    EXPECT_SAME_IMAGE(seen[0].frames[0], seen[0].before);
     expectAllReleased();
 }
 
@@ -320,10 +317,7 @@ void PrintTo(const BadResources& b, std::ostream* os) {
 class BadResourcesTest : public ElastrackMainTest,
                          public testing::WithParamInterface<BadResources> {
   protected:
-    void TearDown() override {
-        ElastrackMainTest::TearDown();
-        std::filesystem::remove(file_);
-    }
+    void TearDown() override { std::filesystem::remove(file_); }
     std::filesystem::path file_ = std::filesystem::temp_directory_path() /
                                   ("bad_resources_" + std::to_string(::getpid()) + ".json");
 };
@@ -332,9 +326,9 @@ TEST_P(BadResourcesTest, NoWindowOneLineAndFailure) {
     if (!GetParam().bytes.empty())
         std::ofstream(file_, std::ios::binary) << GetParam().bytes;
     context_->resourceFile = file_;
-    testing::internal::CaptureStderr();
+    support::CapturedStream err(STDERR_FILENO);
     const int status = runMain(Script().key(KeyCode::Return));
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = err.text();
 
     EXPECT_NE(status, 0);
     EXPECT_EQ(host_->windowsOpened, 0);
@@ -366,11 +360,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ElastrackMainTest, AbsentTemplateEndsSilentlyWithFailure) {
     context_->resourceFile = TEST_DATA "/without-1234.json";
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    support::CapturedStream out(STDOUT_FILENO);
+    support::CapturedStream err(STDERR_FILENO);
     const int status = runMain(Script());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string said = err.text(), written = out.text();
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(written, "");
     EXPECT_NE(status, 0);
     EXPECT_EQ(host_->windowsOpened, 0);
     expectAllReleased();

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "Elastrack.h"
+#include "support/Gray.h"
 #include "support/HeadlessSession.h"
+#include "support/ImageCompare.h"
 
 namespace {
 
 using support::HeadlessSession;
+using support::kGray;
 using tb::Script;
-
-const tb::Pattern kGray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
 
 class TrackerTest : public ::testing::Test {
   protected:
@@ -52,11 +53,11 @@ class TrackerTest : public ::testing::Test {
         ASSERT_EQ(shownAtFlush.size(), corners.size() + 1)
             << "one flush per change, one at the end";
         for (std::size_t i = 0; i < corners.size(); ++i) {
-            EXPECT_TRUE(shownAtFlush[i] == withFigure(anchor, corners[i]))
-                << "flush " << i << " shows corner " << corners[i].h << "," << corners[i].v;
+            EXPECT_SAME_IMAGE(shownAtFlush[i], withFigure(anchor, corners[i]))
+                << "flush " << i << " shows the figure to corner " << corners[i];
         }
-        EXPECT_TRUE(shownAtFlush.back() == before) << "the release erases the last figure";
-        EXPECT_TRUE(session.shown().shown() == before);
+        EXPECT_SAME_IMAGE(shownAtFlush.back(), before) << "the release erases the last figure";
+        EXPECT_SAME_IMAGE(session.shown().shown(), before);
     }
 
     HeadlessSession session;
@@ -67,7 +68,6 @@ class TrackerTest : public ::testing::Test {
 
 TEST_F(TrackerTest, EveryAcceptedChangeFlushesOnceShowingExactlyOneFigure) {
     const Point anchor{30, 40};  // v, h
-    using support::HeadlessSession;
     startDrag(anchor, Script()
                           .move(HeadlessSession::at(100, 90))
                           .hold(3)
@@ -88,7 +88,7 @@ TEST_F(TrackerTest, HoldingStillDrawsAndFlushesNothingUntilRelease) {
     startDrag(anchor, Script().hold(40).release(HeadlessSession::at(60, 50)));
     Elastrack(anchor);
     ASSERT_EQ(shownAtFlush.size(), 1u);
-    EXPECT_TRUE(session.shown().shown() == before);
+    EXPECT_SAME_IMAGE(session.shown().shown(), before);
     EXPECT_EQ(session.host->buttonPolls(), 41);
 }
 
@@ -111,8 +111,8 @@ TEST_F(TrackerTest, ButtonAlreadyUpDrawsErasesAndFlushesOnce) {
     session.host->nextEvent();  // the scripted user has already let go
     Elastrack({20, 30});
     EXPECT_EQ(shownAtFlush.size(), 1u);
-    EXPECT_TRUE(session.shown().shown() == before);
-    EXPECT_TRUE(session.port->pixels() == before);
+    EXPECT_SAME_IMAGE(session.shown().shown(), before);
+    EXPECT_SAME_IMAGE(session.port->pixels(), before);
     EXPECT_EQ(session.host->buttonPolls(), 1);
     EXPECT_EQ(session.context.live.regions, 0);
 }
@@ -126,7 +126,7 @@ TEST_F(TrackerTest, BandFollowsThePointerOutsideTheWindow) {
                           .release(HeadlessSession::at(30000, -30000)));
     Elastrack(anchor);
     expectFlushesShow(anchor, {{-25, -40}, {300, 400}, {-30000, 30000}});
-    EXPECT_FALSE(shownAtFlush[0] == before) << "the part inside the window shows";
+    EXPECT_NE(shownAtFlush[0], before) << "the part inside the window shows";
 }
 
 TEST_F(TrackerTest, EachDragSetsThePenAndOwnsOneRegion) {
@@ -143,7 +143,7 @@ TEST_F(TrackerTest, EachDragSetsThePenAndOwnsOneRegion) {
         GetPort(&current);
         EXPECT_EQ(current, session.port.get()) << "the tracker never switches ports";
     }
-    EXPECT_TRUE(session.shown().shown() == before);
+    EXPECT_SAME_IMAGE(session.shown().shown(), before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "calls/Toolbox.h"
 #include "core/Region.h"
 #include "support/HeadlessSession.h"
+#include "support/ImageCompare.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(DrawingCalls, WithoutACurrentPortOrArgumentsNothingHappens) {
     SetPort(session.port.get());
     FrameRect(nil);
     PaintArc(nil, 0, 90);
-    EXPECT_TRUE(session.port->pixels() == before);
+    EXPECT_SAME_IMAGE(session.port->pixels(), before);
     EXPECT_EQ(session.port->pen(), tb::Pen{});
 }
 
@@ -74,7 +75,7 @@ TEST(EventCalls, GetMouseIsLocalToTheCurrentPortAndSaturates) {
         EXPECT_FALSE(Button());
         Point p;
         GetMouse(&p);
-        EXPECT_EQ(p, c.local) << c.global.x << "," << c.global.y;
+        EXPECT_EQ(p, c.local) << c.global;
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "dialogs/Dialog.h"
 #include "host/HeadlessHost.h"
-#include "support/Printers.h"
+#include "support/ImageCompare.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ TEST_F(DialogTest, OpensItsWindowDrawnAndShown) {
     EXPECT_EQ(shown().frame(), tb::Box::fromRect(kTemplate.bounds));
     EXPECT_EQ(dialog.window().port().globalLeft(), 50);
     EXPECT_EQ(dialog.window().port().globalTop(), 40);
-    EXPECT_EQ(shown().shown(), dialog.window().port().pixels()) << "everything drawn is shown";
+    EXPECT_SAME_IMAGE(shown().shown(), dialog.window().port().pixels())
+        << "everything drawn is shown";
 
     EXPECT_EQ(shownAt(100, 50), tb::kWhite);
     // The default button's outline is three pixels deep, a plain button's one.
@@ -191,7 +192,7 @@ TEST_P(HighlightTest, ShowsTheButtonPressedWhileItCounts) {
     };
     dialog_->modal();
     EXPECT_EQ(highlighted, GetParam().highlighted);
-    EXPECT_EQ(shown().shown(), before);
+    EXPECT_SAME_IMAGE(shown().shown(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,7 +250,7 @@ class EdgeItemsTest : public testing::TestWithParam<EdgeCase> {
 TEST_F(EdgeItemsTest, ItemsAreDrawnClippedToTheWindow) {
     tb::Dialog dialog(host_, edgeTemplate(), tb::Font::findSans(tb::Dialog::kTextPixels).font);
     const tb::PixelBuffer& shown = host_.windows().back()->shown();
-    EXPECT_EQ(shown, dialog.window().port().pixels());
+    EXPECT_SAME_IMAGE(shown, dialog.window().port().pixels());
     EXPECT_EQ(shown.width(), 80);
     // The wide button's outline runs on to the window's right edge, the lower user item's
     // frame to its left and bottom edges.
