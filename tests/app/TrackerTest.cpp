@@ -44,7 +44,11 @@ class TrackerTest : public ::testing::Test {
 
     // The press that the dialog took before the drag, then the rest of the script.
     void startDrag(Point anchor, const Script& rest) {
-        session.host->play(Script().press(HeadlessSession::at(anchor.h, anchor.v)));
+        startDrag(anchor, HeadlessSession::at(anchor.h, anchor.v), rest);
+    }
+    // The same, but by the time the tracker first asks, the pointer has gone on to `pointer`.
+    void startDrag(Point anchor, tb::GlobalPoint pointer, const Script& rest) {
+        session.host->play(Script().press(HeadlessSession::at(anchor.h, anchor.v), pointer));
         session.host->nextEvent();
         session.host->play(rest);
     }
@@ -104,6 +108,17 @@ TEST_F(TrackerTest, NoFlushFollowsTheFirstFigure) {
     };
     Elastrack(anchor);
     expectFlushesShow(anchor, {{50, 50}});
+}
+
+// The band runs from the anchor it is given, not from where the pointer is when the tracker
+// first samples it; that first figure is drawn and only flushed once the pointer moves.
+TEST_F(TrackerTest, FiguresRunFromTheAnchorGivenNotFromTheFirstSample) {
+    const Point anchor{20, 30};
+    startDrag(
+        anchor, HeadlessSession::at(70, 50),
+        Script().hold(2).move(HeadlessSession::at(110, 90)).release(HeadlessSession::at(110, 90)));
+    Elastrack(anchor);
+    expectFlushesShow(anchor, {{90, 110}});
 }
 
 TEST_F(TrackerTest, ButtonAlreadyUpDrawsErasesAndFlushesOnce) {
