@@ -83,14 +83,15 @@ const tb::DialogTemplate& shippedTemplate() {
     return loaded;
 }
 
-// A local position of the shipped dialog in global coordinates.
-GlobalPoint global(int x, int y) {
-    return {shippedTemplate().bounds.left + x, shippedTemplate().bounds.top + y};
+// A local position of a dialog, the shipped one unless another is given, in global coordinates.
+GlobalPoint global(int x, int y, const tb::DialogTemplate& t = shippedTemplate()) {
+    return {t.bounds.left + x, t.bounds.top + y};
 }
 
-GlobalPoint centre(int number) {
-    const tb::Rect& r = shippedTemplate().items[number - 1].rect;
-    return global((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+// The centre of item `number`, in global coordinates.
+GlobalPoint centre(int number, const tb::DialogTemplate& t = shippedTemplate()) {
+    const tb::Rect& r = t.items[number - 1].rect;
+    return global((r.left + r.right) / 2, (r.top + r.bottom) / 2, t);
 }
 
 // The drag area: the shipped template's first enabled user item.
@@ -266,6 +267,23 @@ TEST_F(ElastrackMainTest, EveryRunFreesAllItMade) {
             EXPECT_EQ(m.live, duringDrag);
         }
     }
+}
+
+// Whatever its number and kind, every enabled item but item 1 starts one drag, and only item 1
+// ends the loop: a template with an enabled text and two user items.
+TEST_F(ElastrackMainTest, EveryItemButItemOneStartsADragAndOnlyItemOneEnds) {
+    context_->resourceFile = TEST_DATA "/four-items.json";
+    const auto four =
+        std::get<tb::DialogTemplate>(tb::loadDialogTemplate(context_->resourceFile, 1234));
+    Script script;
+    for (const int item : {2, 4, 3}) {
+        const GlobalPoint from = centre(item, four), to = {from.x + 30, from.y + 20};
+        script.press(from).move(to).release(to);
+    }
+    EXPECT_EQ(runMain(script.press(centre(1, four)).release(centre(1, four))), 0);
+    EXPECT_EQ(drags().size(), 3u);
+    EXPECT_TRUE(host_->scriptDone()) << "the program ended before item 1 was hit";
+    expectAllReleased();
 }
 
 struct Tracking {
