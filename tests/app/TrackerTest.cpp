@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "CallSpy.h"
 #include "Elastrack.h"
 #include "support/Gray.h"
 #include "support/HeadlessSession.h"
@@ -19,6 +20,7 @@ class TrackerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SetPort(session.port.get());
+        spy::clear();
         before = session.shown().shown();
         // Every flush must show the background plus the figure for the corner accepted last.
         session.shown().onPresent = [this](const tb::HeadlessWindow& w) {
@@ -142,6 +144,42 @@ TEST_F(TrackerTest, BandFollowsThePointerOutsideTheWindow) {
     Elastrack(anchor);
     expectFlushesShow(anchor, {{-25, -40}, {300, 400}, {-30000, 30000}});
     EXPECT_NE(shownAtFlush[0], before) << "the part inside the window shows";
+}
+
+// Whether two regions hold the same pixels of the port.
+bool samePixels(const tb::Region& a, const tb::Region& b) {
+    for (int y = 0; y < HeadlessSession::kHeight; ++y)
+        for (int x = 0; x < HeadlessSession::kWidth; ++x)
+            if (a.contains(x, y) != b.contains(x, y))
+                return false;
+    return true;
+}
+
+// What the tracker hands the calls, which the screen cannot show: one region for the whole
+// drag, and at every flush that region holding the port's whole visible region (here not a
+// box, so neither the port's bounds nor the band's boxes pass for it).
+TEST_F(TrackerTest, EveryFlushOfADragGetsItsOneRegionHoldingTheWholeVisibleRegion) {
+    tb::Region visible(tb::Box{0, 0, 100, HeadlessSession::kHeight});
+    visible.add({100, 50, HeadlessSession::kWidth, HeadlessSession::kHeight});
+    session.port->setVisibleRegion(visible);
+    const Point anchor{30, 20};
+    startDrag(anchor, Script()
+                          .move(HeadlessSession::at(60, 70))
+                          .move(HeadlessSession::at(130, 100))
+                          .move(HeadlessSession::at(10, 5))
+                          .release(HeadlessSession::at(10, 5)));
+    Elastrack(anchor);
+
+    const spy::Calls& calls = spy::calls();
+    ASSERT_EQ(calls.made.size(), 1u) << "one region per drag";
+    EXPECT_EQ(calls.disposed, calls.made);
+    ASSERT_EQ(calls.flushes.size(), 4u);
+    for (const spy::Flush& flush : calls.flushes) {
+        EXPECT_EQ(flush.port, session.port.get());
+        EXPECT_EQ(flush.region, calls.made[0]);
+        EXPECT_TRUE(samePixels(flush.contents, visible))
+            << "flushed " << flush.contents << " of " << visible;
+    }
 }
 
 TEST_F(TrackerTest, EachDragSetsThePenAndOwnsOneRegion) {
