@@ -44,6 +44,8 @@ class ObservedHost : public tb::HeadlessHost {
     };
 
     std::unique_ptr<tb::HostWindow> openWindow(const tb::WindowRequest& request) override {
+        if (windowsOpened == 0)
+            arrowBeforeFirstWindow = arrowShown();
         std::unique_ptr<tb::HostWindow> window = HeadlessHost::openWindow(request);
         ++windowsOpened;
         static_cast<tb::HeadlessWindow&>(*window).onPresent = [this](const tb::HeadlessWindow&) {
@@ -59,6 +61,7 @@ class ObservedHost : public tb::HeadlessHost {
 
     std::vector<Moment> moments;
     int windowsOpened = 0;
+    bool arrowBeforeFirstWindow = false;  // the arrow cursor was shown before any window opened
 
   private:
     void note(bool waiting) {
@@ -175,7 +178,7 @@ class ElastrackMainTest : public testing::Test {
 
 TEST_F(ElastrackMainTest, ItemOneFirstEndsWithoutADrag) {
     EXPECT_EQ(runMain(Script().press(centre(1)).release(centre(1))), 0);
-    EXPECT_TRUE(host_->arrowShown());
+    EXPECT_TRUE(host_->arrowBeforeFirstWindow) << "the cursor is set up before the dialog opens";
     EXPECT_EQ(host_->windowsOpened, 1);
     EXPECT_TRUE(drags().empty());
     expectAllReleased();
