@@ -39,6 +39,29 @@ TEST(DrawingCalls, RegionsAreCountedAndVisibleRegionIsCopied) {
     EXPECT_EQ(session.context.live.regions, 0);
 }
 
+// A flush shows what changed inside the region it is given and nothing else; nil stands for the
+// port's whole visible region.
+TEST(DrawingCalls, QDFlushPortBufferShowsWhatChangedInItsRegionOrEverywhereForNil) {
+    HeadlessSession session;
+    SetPort(session.port.get());
+    const tb::PixelBuffer before = session.shown().shown();
+    const tb::Box leftHalf{0, 0, HeadlessSession::kWidth / 2, HeadlessSession::kHeight};
+    const Rect inLeftHalf{10, 10, 60, 70}, inRightHalf{10, 90, 60, 150};
+    FrameRect(&inLeftHalf);
+    FrameRect(&inRightHalf);
+
+    RgnHandle region = NewRgn();
+    region->set(leftHalf);
+    QDFlushPortBuffer(session.port.get(), region);
+    DisposeRgn(region);
+    tb::PixelBuffer leftShown = before;
+    leftShown.copyFrom(session.port->pixels(), leftHalf);
+    EXPECT_SAME_IMAGE(session.shown().shown(), leftShown) << "only the frame in the left half";
+
+    QDFlushPortBuffer(session.port.get(), nil);
+    EXPECT_SAME_IMAGE(session.shown().shown(), session.port->pixels()) << "the rest too";
+}
+
 TEST(DrawingCalls, WithoutACurrentPortOrArgumentsNothingHappens) {
     HeadlessSession session;
     const tb::PixelBuffer before = session.port->pixels();
