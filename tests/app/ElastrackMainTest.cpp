@@ -1,5 +1,6 @@
 // The program's real main on the headless host, with a scripted user.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-#include <grp.h>
 #include <gtest/gtest.h>
+
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>

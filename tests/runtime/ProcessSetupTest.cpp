@@ -1,6 +1,7 @@
 // The default context makes the process's standard streams safe before its host opens anything.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
