@@ -15,6 +15,7 @@
 #include <string>
 
 #include "resources/DialogTemplate.h"
+#include "support/Printers.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "core/Region.h"
 #include "host/HeadlessHost.h"
 #include "host/Host.h"
+#include "resources/DialogTemplate.h"
 
 namespace tb {
 
@@ -105,6 +106,30 @@ inline std::ostream& operator<<(std::ostream& os, TransferMode m) {
 
 inline std::ostream& operator<<(std::ostream& os, const Pen& p) {
     return os << p.mode << " pen, pattern " << p.pattern;
+}
+
+inline std::ostream& operator<<(std::ostream& os, ItemKind k) {
+    switch (k) {
+        case ItemKind::Button:
+            return os << "button";
+        case ItemKind::StaticText:
+            return os << "static text";
+        case ItemKind::UserItem:
+            return os << "user item";
+    }
+    return os << "kind " << static_cast<int>(k);
+}
+
+inline std::ostream& operator<<(std::ostream& os, const DialogItem& item) {
+    os << (item.enabled ? "enabled " : "disabled ") << item.kind << ' ' << item.rect;
+    return item.text.empty() ? os : os << " \"" << item.text << '"';
+}
+
+inline std::ostream& operator<<(std::ostream& os, const DialogTemplate& t) {
+    os << "dialog " << t.id << " \"" << t.title << "\" " << t.bounds << ", items:";
+    for (std::size_t i = 0; i < t.items.size(); ++i)
+        os << ' ' << i + 1 << ". " << t.items[i] << ';';
+    return os;
 }
 
 inline std::ostream& operator<<(std::ostream& os, KeyCode k) {
