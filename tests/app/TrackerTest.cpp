@@ -113,7 +113,7 @@ TEST_F(TrackerTest, NoFlushFollowsTheFirstFigure) {
 }
 
 // The band runs from the anchor it is given, not from where the pointer is when the tracker
-// first samples it; that first figure is drawn and only flushed once the pointer moves.
+// first samples it, and nothing is flushed while the pointer stays at that first sample.
 TEST_F(TrackerTest, FiguresRunFromTheAnchorGivenNotFromTheFirstSample) {
     const Point anchor{20, 30};
     startDrag(
