@@ -1,12 +1,19 @@
-// What the two drag benchmarks, elastrack-bench and xlib-peer, share: their options and how a
-// series of timed drags is reported, so that their figures are taken and printed alike.
+// What the drag benchmarks, elastrack-bench and its peers xlib-peer and cairo-peer, share: their
+// options and how a series of timed drags is reported, so that their figures are taken and
+// printed alike.
 #pragma once
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,22 +35,28 @@ struct DragOptions {
     std::string caseName = "big";
     int steps = 2000;
     int runs = 5;
+    bool count = false;
 };
 
 // Reads --size WxH, --case big|small|far, --steps N, --runs R and, where `withHost`, --host
-// sdl|headless (browser|headless in a web page). A bad option ends the program with a line
-// saying why and status 2.
+// sdl|headless (browser|headless in a web page) and --count. A bad option ends the program with
+// a line saying why and status 2.
 inline DragOptions parseDragOptions(int argc, char** argv, const char* program, bool withHost) {
     const std::string hostOption = std::string("--host ") + kWindowHost + "|headless ";
     const auto usage = [&](const std::string& why) {
         std::fprintf(stderr,
-                     "%s: %s\nusage: %s %s--size WxH --case big|small|far --steps N [--runs R]\n",
-                     program, why.c_str(), program, withHost ? hostOption.c_str() : "");
+                     "%s: %s\nusage: %s %s--size WxH --case big|small|far --steps N [--runs R]%s\n",
+                     program, why.c_str(), program, withHost ? hostOption.c_str() : "",
+                     withHost ? " [--count]" : "");
         std::exit(2);
     };
     DragOptions o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (withHost && arg == "--count") {
+            o.count = true;
+            continue;
+        }
         if (i + 1 >= argc)
             usage("missing value after " + arg);
         const std::string value = argv[++i];
@@ -74,10 +87,50 @@ inline DragOptions parseDragOptions(int argc, char** argv, const char* program, 
     return o;
 }
 
+// Processor time used so far by this process, all its threads, in microseconds.
+inline double ownCpuMicroseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return 1e6 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Processor time used so far by the process whose id BENCH_SERVER_PID holds (the X server the
+// benchmark draws on), in microseconds; none when the variable is unset or the process
+// cannot be read. The kernel counts it in clock ticks, so it is coarse over short runs.
+inline std::optional<double> serverCpuMicroseconds() {
+    const char* pid = std::getenv("BENCH_SERVER_PID");
+    if (pid == nullptr || *pid == '\0')
+        return std::nullopt;
+    std::ifstream stat(std::string("/proc/") + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command's name, in parentheses, may hold spaces: fields are counted after it.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::vector<std::string> fields;
+    std::size_t at = close + 2;
+    while (at < text.size() && fields.size() < 15) {
+        const std::size_t end = text.find(' ', at);
+        fields.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    // Fields 14 and 15 of the file (user and system time) are the 12th and 13th after the name.
+    if (fields.size() < 13)
+        return std::nullopt;
+    const double ticks =
+        std::strtod(fields[11].c_str(), nullptr) + std::strtod(fields[12].c_str(), nullptr);
+    return 1e6 * ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // Times `o.runs` whole drags, printing a line for each, then the fastest and slowest, then
-// `RESULT W H CASE N steps_per_s us_per_step` for the median run.
+// `RESULT W H CASE N steps_per_s us_per_step` for the median run, then
+// `CPU W H CASE client_us_per_step server_us_per_step`, the processor time a step took in this
+// process and in the X server (see serverCpuMicroseconds; `-` when unknown), over all runs.
 inline void timeDrags(const DragOptions& o, const std::function<void()>& drag) {
     std::vector<double> perStep;
+    const double clientBefore = ownCpuMicroseconds();
+    const std::optional<double> serverBefore = serverCpuMicroseconds();
     for (int run = 0; run < o.runs; ++run) {
         const auto begin = std::chrono::steady_clock::now();
         drag();
@@ -93,6 +146,16 @@ inline void timeDrags(const DragOptions& o, const std::function<void()>& drag) {
                 perStep.back(), o.runs);
     std::printf("RESULT %d %d %s %d %.1f %.2f\n", o.width, o.height, o.caseName.c_str(), o.steps,
                 1e6 / median, median);
+    const double steps = static_cast<double>(o.steps) * o.runs;
+    const double client = (ownCpuMicroseconds() - clientBefore) / steps;
+    const std::optional<double> serverAfter = serverCpuMicroseconds();
+    if (serverBefore && serverAfter) {
+        std::printf("CPU %d %d %s %.2f %.2f\n", o.width, o.height, o.caseName.c_str(), client,
+                    (*serverAfter - *serverBefore) / steps);
+    } else {
+        std::printf("CPU %d %d %s %.2f -\n", o.width, o.height, o.caseName.c_str(), client);
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace bench

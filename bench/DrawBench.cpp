@@ -26,7 +26,8 @@ struct Stage {
           window(context.host().openWindow({"bench", {0, 0, width, height}})),
           port(width, height, window.get()) {
         tb::setContext(&context);
-        port.repaint(port.visibleRegion());
+        port.fillBox(port.bounds(), tb::kWhite);
+        port.flush(port.visibleRegion());
         SetPort(&port);
         PenMode(srcXor);
         PenPat(&kGray);
@@ -111,8 +112,11 @@ void BM_Flush(benchmark::State& state, bool whole) {
     Stage stage(w, h);
     const tb::Box changed =
         whole ? tb::Box::fromSize(w, h) : tb::Box{w / 2, h / 2, w / 2 + 50, h / 2 + 50};
+    // Filled with alternating colours, so that every pass changes the box.
+    tb::Pixel colour = tb::kBlack;
     for (auto _ : state) {
-        stage.port.markChanged(changed);
+        colour ^= tb::kColourBits;
+        stage.port.fillBox(changed, colour);
         stage.port.flush(stage.port.visibleRegion());
     }
     state.counters["pixels/s"] = benchmark::Counter(

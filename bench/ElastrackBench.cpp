@@ -2,15 +2,24 @@
 // in a real window, timed as a whole.
 //
 //   elastrack-bench --host sdl|headless --size WxH --case big|small|far --steps N [--runs R]
+//                   [--count]
 //
 // Built for the browser (web/), the window host is the browser host: --host browser|headless.
 //
 // Prints one line per run, then `RESULT W H CASE N steps_per_s us_per_step` with the median of
-// the runs (and their min and max on the line before).
+// the runs (and their min and max on the line before), then the processor time of a step (see
+// DragRun.h). With --count, one more drag, untimed, counts per accepted step the pixels that
+// changed on the screen and the pixels sent to it, and prints
+// `COUNTS W H CASE changed_mean changed_median changed_p99 sent_mean sent_median sent_p99
+// boxes_mean`, boxes being the areas a present sends.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include "CountingScreen.h"
 #include "DragPath.h"
 #include "DragRun.h"
 #include "Elastrack.h"
@@ -58,6 +67,41 @@ class PathHost : public tb::Host {
     tb::GlobalPoint origin_, pointer_;
 };
 
+struct Summary {
+    double mean = 0, median = 0, p99 = 0;
+};
+
+Summary summarize(std::vector<double> values) {
+    Summary s;
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    for (double v : values)
+        s.mean += v;
+    s.mean /= static_cast<double>(values.size());
+    s.median = values[values.size() / 2];
+    const auto at = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(values.size())));
+    s.p99 = values[std::max<std::size_t>(at, 1) - 1];
+    return s;
+}
+
+void printCounts(const bench::DragOptions& o, std::vector<bench::PresentCount> counts) {
+    // The last present of a drag is the release, erasing the figure: not a step.
+    if (!counts.empty())
+        counts.pop_back();
+    std::vector<double> changed, sent;
+    double boxes = 0;
+    for (const bench::PresentCount& c : counts) {
+        changed.push_back(static_cast<double>(c.changed));
+        sent.push_back(static_cast<double>(c.sent));
+        boxes += c.boxes;
+    }
+    const Summary ch = summarize(changed), se = summarize(sent);
+    std::printf("COUNTS %d %d %s %.1f %.0f %.0f %.1f %.0f %.0f %.2f\n", o.width, o.height,
+                o.caseName.c_str(), ch.mean, ch.median, ch.p99, se.mean, se.median, se.p99,
+                counts.empty() ? 0.0 : boxes / static_cast<double>(counts.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,16 +115,24 @@ int main(int argc, char** argv) {
 
     const tb::Box frame{40, 40, 40 + o.width, 40 + o.height};
     std::unique_ptr<tb::HostWindow> window = context.host().openWindow({"elastrack-bench", frame});
-    tb::Port port(o.width, o.height, window.get());
+    bench::CountingScreen screen(window.get());
+    tb::Port port(o.width, o.height, &screen);
     port.setGlobalOrigin(frame.left, frame.top);
-    port.repaint(port.visibleRegion());
+    port.fillBox(port.bounds(), tb::kWhite);
+    port.flush(port.visibleRegion());
     SetPort(&port);
 
-    bench::timeDrags(o, [&] {
+    const auto drag = [&] {
         input.start(o.pathCase, o.width, o.height, o.steps, {frame.left, frame.top});
         const bench::PathPoint a = bench::pathAnchor(o.pathCase, o.width, o.height);
         Elastrack(Point{static_cast<short>(a.v), static_cast<short>(a.h)});
-    });
+    };
+    bench::timeDrags(o, drag);
+    if (o.count) {
+        screen.startCounting(port.pixels());
+        drag();
+        printCounts(o, screen.stopCounting());
+    }
     tb::setContext(nullptr);
     return 0;
 }

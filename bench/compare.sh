@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Runs elastrack-bench on the SDL host and xlib-peer under one private Xvfb, alternating, over the
-# same pointer path, and prints each result and the ratio of their steps per second. Also reports
-# the peak memory of the program with its dialog open during a drag.
+# Runs elastrack-bench on the SDL host and its two peers, xlib-peer (the X server's own
+# exclusive-or drawing) and cairo-peer (a background copy, cairo and a shared-memory image),
+# under one private Xvfb, alternating, over the same pointer path. Prints the memory bandwidth
+# first, then each program's RESULT and CPU lines, labelled, then the ratio of our steps per
+# second to each peer's (medians over the rounds):
+#
+#   MEMORY_BANDWIDTH_GBPS 13.4
+#   xlib:      RESULT 1920 1080 big 2000 ...
+#   xlib:      CPU 1920 1080 big client_us server_us
+#   ...
+#   RATIO 1920x1080 big 2000 xlib 3.10
+#   RATIO 1920x1080 big 2000 cairo 2.05
+#   PEAK_MEMORY_KB elastrack 14300
+#
+# The last line is the peak memory of the real program with its dialog open during a drag.
 #
 #   bench/compare.sh [BUILD_DIR] [WxH] [CASE] [STEPS] [ROUNDS]
 #
@@ -15,6 +27,8 @@ rounds=${5:-3}
 width=${size%x*}
 height=${size#*x}
 
+"$build/bench/membw"
+
 exec {fd}<> <(:)
 log=$(mktemp)
 Xvfb -displayfd "$fd" -screen 0 "$((width + 200))x$((height + 200))x24" -nolisten tcp >"$log" 2>&1 &
@@ -22,21 +36,30 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -f "$log"' EXIT
 read -r -t 10 display <&"$fd" || { echo "compare.sh: Xvfb did not start" >&2; cat "$log" >&2; exit 1; }
 export DISPLAY=":$display"
+# The benchmarks read the X server's processor time from here (see bench/DragRun.h).
+export BENCH_SERVER_PID=$xvfb
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ours=()
-peer=()
+declare -A rates
+# Runs one program and prints its RESULT and CPU lines under `label`; notes its steps per second.
+run() {
+    local label=$1
+    shift
+    local out
+    out=$("$@" --size "$size" --case "$case" --steps "$steps" --runs 3 | grep -E '^(RESULT|CPU) ')
+    printf '%-10s %s\n' "$label:" "$(echo "$out" | grep '^RESULT')" "$label:" "$(echo "$out" | grep '^CPU')"
+    rates[$label]+="$(echo "$out" | awk '/^RESULT/ { print $6 }') "
+}
 for ((r = 1; r <= rounds; r++)); do
-    line=$("$build/bench/xlib-peer" --size "$size" --case "$case" --steps "$steps" --runs 3 | grep '^RESULT')
-    echo "peer:      $line"
-    peer+=("$(echo "$line" | awk '{ print $6 }')")
-    line=$("$build/bench/elastrack-bench" --host sdl --size "$size" --case "$case" --steps "$steps" --runs 3 | grep '^RESULT')
-    echo "elastrack: $line"
-    ours+=("$(echo "$line" | awk '{ print $6 }')")
+    run xlib "$build/bench/xlib-peer"
+    run cairo "$build/bench/cairo-peer"
+    run elastrack "$build/bench/elastrack-bench" --host sdl
 done
-ourSteps=$(printf '%s\n' "${ours[@]}" | median)
-peerSteps=$(printf '%s\n' "${peer[@]}" | median)
-echo "RATIO $size $case $steps $(awk -v a="$ourSteps" -v b="$peerSteps" 'BEGIN { printf "%.2f", a / b }')"
+ourSteps=$(printf '%s\n' ${rates[elastrack]} | median)
+for peer in xlib cairo; do
+    peerSteps=$(printf '%s\n' ${rates[$peer]} | median)
+    echo "RATIO $size $case $steps $peer $(awk -v a="$ourSteps" -v b="$peerSteps" 'BEGIN { printf "%.2f", a / b }')"
+done
 
 # Peak memory of the real program: open the dialog, drag across it, read the high-water mark.
 TOOLBOX_HOST= "$build/app/elastrack" &

@@ -182,8 +182,7 @@ UNTRACED bool sameWithin(const PixelBuffer& a, const PixelBuffer& b, const tb::R
 }
 
 void paint(tb::Port& port, const PixelBuffer& pixels) {
-    port.pixelsForWriting() = pixels;
-    port.markChanged(port.bounds());
+    port.drawImage(pixels, 0, 0);
 }
 
 // Draws every shape in exclusive-or with its own pattern, twice over, and checks that the

@@ -219,7 +219,7 @@ TEST_F(ElastrackMainTest, AnchorIsWhereTheMouseIsWhenSampled) {
     // screen from before the drag.
     const auto bandFrom = [&](GlobalPoint from) {
         tb::Port copy(seen[0].before.width(), seen[0].before.height());
-        copy.pixelsForWriting() = seen[0].before;
+        copy.drawImage(seen[0].before, 0, 0);
         SetPort(&copy);
         PenMode(srcXor);
         PenPat(&support::kGray);

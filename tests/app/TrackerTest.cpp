@@ -32,7 +32,7 @@ class TrackerTest : public ::testing::Test {
     // The screen with the band figure from the anchor to `corner` drawn over the background.
     tb::PixelBuffer withFigure(Point anchor, Point corner) {
         tb::Port scratch(HeadlessSession::kWidth, HeadlessSession::kHeight);
-        scratch.pixelsForWriting() = before;
+        scratch.drawImage(before, 0, 0);
         GrafPtr saved;
         GetPort(&saved);
         SetPort(&scratch);

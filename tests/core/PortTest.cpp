@@ -135,15 +135,25 @@ TEST(Port, HeldDrawingMatchesDrawingAtOnce) {
     }
 }
 
-TEST(Port, RepaintSendsTheWholeAreaAndSettlesIt) {
+TEST(Port, ImagesAndFillsAreClippedToTheVisibleRegion) {
     RecordingScreen screen;
     tb::Port port(kW, kH, &screen);
-    port.fillBox({0, 0, kW, kH}, 0x00336699);
-    port.repaint(port.visibleRegion());
-    ASSERT_EQ(screen.presents.size(), 1u);
-    EXPECT_TRUE(regionOf(screen.presents[0]).samePixels(Region(port.bounds())));
-    EXPECT_TRUE(port.changed().empty());
-    EXPECT_SAME_IMAGE(screen.shown, port.pixels());
+    Region visible(port.bounds());
+    visible.subtract(Box{20, 10, 40, 30});
+    port.setVisibleRegion(visible);
+    tb::PixelBuffer image(kW + 10, kH + 10, 0x00336699);
+    port.drawImage(image, -5, -5);
+    port.fillBox({30, 0, 50, kH}, 0x00C08040);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const tb::Pixel expected = !visible.contains(x, y) ? tb::kWhite
+                                       : (x >= 30 && x < 50)   ? 0x00C08040
+                                                               : 0x00336699;
+            ASSERT_EQ(port.pixels().at(x, y), expected) << x << ", " << y;
+        }
+    }
+    port.flush(port.visibleRegion());
+    EXPECT_TRUE(regionOf(screen.presents[0]).samePixels(visible)) << "what changed, and only that";
 }
 
 }  // namespace

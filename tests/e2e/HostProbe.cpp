@@ -100,12 +100,12 @@ int runWindow(const tb::Box& frame, const std::string& title) {
     const tb::Box shown = window->frame();
     tb::Port port(shown.width(), shown.height(), window.get());
     port.setGlobalOrigin(shown.left, shown.top);
-    tb::PixelBuffer& pixels = port.pixelsForWriting();
-    for (int y = 0; y < pixels.height(); ++y) {
-        for (int x = 0; x < pixels.width(); ++x)
-            pixels.at(x, y) = positionColour(x, y);
+    tb::PixelBuffer pattern(shown.width(), shown.height());
+    for (int y = 0; y < pattern.height(); ++y) {
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.at(x, y) = positionColour(x, y);
     }
-    port.markChanged(port.bounds());
+    port.drawImage(pattern, 0, 0);
     port.flush(port.visibleRegion());
     port.pen() = {tb::TransferMode::Xor, kGray};
     std::printf("ready %d %d %d %d\n", shown.left, shown.top, shown.width(), shown.height());

@@ -25,10 +25,11 @@ class HeadlessSession : public TestContext<> {
         window = host->openWindow({"test", {kLeft, kTop, kLeft + kWidth, kTop + kHeight}});
         port = std::make_unique<tb::Port>(kWidth, kHeight, window.get());
         port->setGlobalOrigin(kLeft, kTop);
+        port->fillBox(port->bounds(), tb::kWhite);
         for (int y = 0; y < kHeight; y += kStripePeriod)
             port->fillBox({0, y, kWidth, y + kStripeHeight}, 0x00102030u + 0x00010203u * y);
         port->fillBox(kPatch, 0x00C08040);
-        port->repaint(port->visibleRegion());
+        port->flush(port->visibleRegion());
     }
 
     // Global position of a point in the port's local coordinates.

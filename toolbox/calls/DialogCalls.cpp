@@ -12,6 +12,7 @@
 #include "dialogs/Dialog.h"
 #include "resources/DialogTemplate.h"
 #include "runtime/Context.h"
+#include "runtime/ProcessFaults.h"
 #include "runtime/ResourceFile.h"
 #include "text/Font.h"
 
@@ -21,8 +22,7 @@ namespace {
 
 // One line on standard error, under the program's name.
 void tell(const std::string& message) {
-    const std::string line = message.empty() ? "out of memory" : message;
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+    tb::tellUser(message.empty() ? "out of memory" : message);
 }
 
 // The template, or nothing after saying why where the user should be told.
@@ -100,12 +100,3 @@ void DisposeDialog(DialogPtr theDialog) {
     c.live.fonts -= theDialog->hasFont() ? 1 : 0;
     delete theDialog;
 }
-
-void SetPortWindowPort(WindowPtr window) {
-    if (window == nullptr)
-        return;
-    // The window system may have moved the window since the port was last made current.
-    window->followHost();
-    context().currentPort = &window->port();
-}
-

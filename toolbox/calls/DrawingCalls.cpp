@@ -5,19 +5,6 @@
 
 using tb::context;
 
-void GetPort(GrafPtr* port) {
-    if (port != nullptr)
-        *port = context().currentPort;
-}
-
-void SetPort(GrafPtr port) {
-    context().currentPort = port;
-}
-
-void InitCursor() {
-    context().host().showArrowCursor();
-}
-
 void PenMode(short mode) {
     tb::Port* port = context().currentPort;
     tb::TransferMode known;
@@ -41,24 +28,6 @@ void PaintArc(const Rect* r, short startAngle, short arcAngle) {
     tb::Port* port = context().currentPort;
     if (port != nullptr && r != nullptr)
         port->paintArc(*r, startAngle, arcAngle);
-}
-
-RgnHandle NewRgn() {
-    ++context().live.regions;
-    return new tb::Region;
-}
-
-void DisposeRgn(RgnHandle rgn) {
-    if (rgn == nullptr)
-        return;
-    --context().live.regions;
-    delete rgn;
-}
-
-RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn) {
-    if (port != nullptr && visRgn != nullptr)
-        *visRgn = port->visibleRegion();
-    return visRgn;
 }
 
 void QDFlushPortBuffer(CGrafPtr port, RgnHandle region) {

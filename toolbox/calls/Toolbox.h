@@ -35,29 +35,35 @@ inline constexpr std::nullptr_t nil = nullptr;
 // Pen transfer modes.
 enum : short { srcCopy = 0, srcOr = 1, srcXor = 2, srcBic = 3 };
 
-// Dialogs.
+// Dialogs (DialogCalls.cpp).
 DialogPtr GetNewDialog(short dialogID, void* dStorage, WindowPtr behind);
 void ModalDialog(ModalFilterUPP filterProc, short* itemHit);
 WindowPtr GetDialogWindow(DialogPtr theDialog);
 void DisposeDialog(DialogPtr theDialog);
 
-// Ports and drawing.
+// Ports (PortCalls.cpp).
 void GetPort(GrafPtr* port);
 void SetPort(GrafPtr port);
 void SetPortWindowPort(WindowPtr window);
+
+// The cursor (CursorCalls.cpp).
 void InitCursor();
+
+// Drawing with the current port's pen, and showing what was drawn (DrawingCalls.cpp).
 void PenMode(short mode);
 void PenPat(const Pattern* pat);
 void FrameRect(const Rect* r);
 void PaintArc(const Rect* r, short startAngle, short arcAngle);
+void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
+
+// Regions (RegionCalls.cpp).
 RgnHandle NewRgn();
 void DisposeRgn(RgnHandle rgn);
 RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn);
-void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
 
-// Events.
+// Events (EventCalls.cpp).
 Boolean Button();
 void GetMouse(Point* mouseLoc);
 
-// Process.
+// Process (ProcessCalls.cpp).
 [[noreturn]] void ExitToShell();

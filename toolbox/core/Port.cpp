@@ -62,29 +62,27 @@ void Port::paintArc(const Rect& rect, int startAngle, int arcAngle) {
 }
 
 void Port::fillBox(const Box& box, Pixel colour) {
-    settle();
-    const Box area = intersect(box, bounds());
-    for (int y = area.top; y < area.bottom; ++y) {
-        std::fill(pixels_.row(y) + area.left, pixels_.row(y) + area.right, colour);
-    }
-    changed_.add(area);
+    paint(Paint{colour, false}, [&](PaintTarget& target) {
+        const Box b = intersect(box, target.reach());
+        for (int y = b.top; y < b.bottom; ++y)
+            target.span(y, b.left, b.right);
+    });
 }
 
-void Port::markChanged(const Box& box) {
-    changed_.add(intersect(box, bounds()));
+void Port::drawImage(const PixelBuffer& image, int left, int top) {
+    settle();
+    SpanTarget<CopySpans> target(bounds(), visible_,
+                                 CopySpans(pixels_, image, left, top, changed_));
+    const Box b =
+        intersect(Box{left, top, left + image.width(), top + image.height()}, target.reach());
+    for (int y = b.top; y < b.bottom; ++y)
+        target.span(y, b.left, b.right);
 }
 
 void Port::flush(const Region& area) {
     settle();
     send(changed_.take(area.intersected(visible_),
                        screen_ != nullptr ? screen_->sendShape() : SendShape{}));
-}
-
-void Port::repaint(const Region& area) {
-    settle();
-    const Region wanted = area.intersected(visible_);
-    changed_.take(wanted);
-    send(wanted.boxes());
 }
 
 void Port::send(const std::vector<Box>& areas) {

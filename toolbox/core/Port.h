@@ -13,6 +13,7 @@
 #include "Region.h"
 #include "Screen.h"
 #include "Shapes.h"
+#include "SpanTarget.h"
 #include "XorLayer.h"
 
 namespace tb {
@@ -47,19 +48,20 @@ class Port {
     void frameRect(const Rect& rect);
     void paintArc(const Rect& rect, int startAngle, int arcAngle);
 
-    // Plain fills and direct pixel access for the parts of the toolbox that draw controls and
-    // text; whoever writes pixels reports the area with markChanged.
-    void fillBox(const Box& box, Pixel colour);
-    PixelBuffer& pixelsForWriting() {
+    // Drawing for controls and text, through the same clip: `emit(target)` gives its spans
+    // to target.span(y, x0, x1), painted or inverted as `paint` says.
+    template <class Emit>
+    void paint(const Paint& paint, Emit&& emit) {
         settle();
-        return pixels_;
+        PaintTarget target(bounds(), visible_, PaintSpans(pixels_, paint, changed_));
+        emit(target);
     }
-    void markChanged(const Box& box);
+    void fillBox(const Box& box, Pixel colour);
+    // Copies `image` with its top-left pixel at (left, top), as far as it is visible.
+    void drawImage(const PixelBuffer& image, int left, int top);
 
     // Sends what changed since the last flush, within `area` (local coordinates), to the screen.
     void flush(const Region& area);
-    // Sends all of `area`, changed or not (a window system asking for its contents again).
-    void repaint(const Region& area);
     // What changed since the last flush (coarsely: see ChangedArea).
     Region changed() {
         settle();

@@ -1,7 +1,9 @@
-// Where shapes send their spans. Every span is cut to the visible region here, before any
-// pixel is touched, and only then handed to a sink: FillSpans combines it with the pixels
-// through the span filler and notes what changed. Shapes are written against SpanTarget<Sink>
-// so that the clip and the sink compile into the shape's own loop.
+// Where everything drawn into a port goes, as spans: every span is cut to the visible region
+// here, before any pixel is touched, and only then handed to a sink, which writes the pixels
+// and notes what changed. FillSpans combines spans with the pen's pattern in its transfer mode
+// (frames and wedges), PaintSpans paints them one colour or inverts them (controls, text,
+// plain fills), CopySpans copies them from an image. Shapes are written against
+// SpanTarget<Sink> so that the clip and the sink compile into the shape's own loop.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +32,54 @@ class FillSpans {
     Pixel* firstPixel_;
     int stride_;
     RowMasks masks_[8];
+    ChangedArea* changed_;
+};
+
+// A colour to paint spans with, or, when `invert`, the colour bits of the pixels inverted.
+struct Paint {
+    Pixel colour = kBlack;
+    bool invert = false;
+};
+
+class PaintSpans {
+  public:
+    PaintSpans(PixelBuffer& pixels, const Paint& paint, ChangedArea& changed)
+        : pixels_(&pixels), paint_(paint), changed_(&changed) {}
+
+    void operator()(int y, int x0, int x1) {
+        Pixel* row = pixels_->row(y);
+        if (paint_.invert) {
+            for (int x = x0; x < x1; ++x)
+                row[x] ^= kColourBits;
+        } else {
+            std::fill(row + x0, row + x1, paint_.colour);
+        }
+        changed_->addRun(y, x0, x1);
+    }
+
+  private:
+    PixelBuffer* pixels_;
+    Paint paint_;
+    ChangedArea* changed_;
+};
+
+// Copies spans from `image`, whose top-left pixel lands at (left, top).
+class CopySpans {
+  public:
+    CopySpans(PixelBuffer& pixels, const PixelBuffer& image, int left, int top,
+              ChangedArea& changed)
+        : pixels_(&pixels), image_(&image), left_(left), top_(top), changed_(&changed) {}
+
+    void operator()(int y, int x0, int x1) {
+        const Pixel* from = image_->row(y - top_) + (x0 - left_);
+        std::copy(from, from + (x1 - x0), pixels_->row(y) + x0);
+        changed_->addRun(y, x0, x1);
+    }
+
+  private:
+    PixelBuffer* pixels_;
+    const PixelBuffer* image_;
+    int left_, top_;
     ChangedArea* changed_;
 };
 
@@ -80,5 +130,6 @@ class SpanTarget {
 };
 
 using FillTarget = SpanTarget<FillSpans>;
+using PaintTarget = SpanTarget<PaintSpans>;
 
 }  // namespace tb

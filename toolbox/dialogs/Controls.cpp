@@ -17,16 +17,12 @@ int rowInset(const Box& box, int radius, int y) {
     return r - static_cast<int>(std::lround(std::sqrt(r * r - dy * dy)));
 }
 
-// Calls `span(y, left, right)` for each row of the rounded box, clipped to the port.
-template <typename Span>
-void forEachRow(const Port& port, const Box& box, int radius, Span span) {
-    const Box clipped = intersect(box, port.bounds());
-    for (int y = clipped.top; y < clipped.bottom; ++y) {
+// The rounded box as spans, a row at a time, on the rows the target can show.
+void roundBoxSpans(const Box& box, int radius, PaintTarget& target) {
+    const Box rows = intersect(box, target.reach());
+    for (int y = rows.top; y < rows.bottom; ++y) {
         const int in = rowInset(box, radius, y);
-        const int left = std::max(box.left + in, clipped.left);
-        const int right = std::min(box.right - in, clipped.right);
-        if (left < right)
-            span(y, left, right);
+        target.span(y, box.left + in, box.right - in);
     }
 }
 
@@ -38,20 +34,11 @@ Box inset(const Box& box, int by) {
 }
 
 void fillRoundBox(Port& port, const Box& box, int radius, Pixel colour) {
-    PixelBuffer& pixels = port.pixelsForWriting();
-    forEachRow(port, box, radius, [&](int y, int left, int right) {
-        std::fill(pixels.row(y) + left, pixels.row(y) + right, colour);
-    });
-    port.markChanged(box);
+    port.paint({colour, false}, [&](PaintTarget& target) { roundBoxSpans(box, radius, target); });
 }
 
 void invertRoundBox(Port& port, const Box& box, int radius) {
-    PixelBuffer& pixels = port.pixelsForWriting();
-    forEachRow(port, box, radius, [&](int y, int left, int right) {
-        for (Pixel* p = pixels.row(y) + left; p != pixels.row(y) + right; ++p)
-            *p ^= kColourBits;
-    });
-    port.markChanged(box);
+    port.paint({kBlack, true}, [&](PaintTarget& target) { roundBoxSpans(box, radius, target); });
 }
 
 void frameBox(Port& port, const Box& box, Pixel colour) {

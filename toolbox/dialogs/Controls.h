@@ -1,6 +1,6 @@
 // Plain drawing for the parts of a dialog: rounded boxes for buttons, thin frames, and the
-// inversion that highlights a pressed button. All of it writes through the port and reports
-// what it changed, so the next flush shows it.
+// inversion that highlights a pressed button. All of it is spans painted through the port, so
+// it is clipped like any drawing and the next flush shows it.
 #pragma once
 
 #include "core/Geometry.h"

@@ -27,5 +27,4 @@ void Window::followHost() {
     port_.setGlobalOrigin(frame.left, frame.top);
 }
 
-
 }  // namespace tb

@@ -27,7 +27,6 @@ class Window {
     // system may have moved the window.
     void followHost();
 
-
   private:
     static std::unique_ptr<HostWindow> opened(Host& host, const WindowRequest& request);
 

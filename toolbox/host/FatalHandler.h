@@ -7,6 +7,8 @@ namespace tb {
 // the window system's library and from signal handlers, so it must be async-signal-safe, and
 // it must not return.
 using FatalHandler = void (*)(const char* message, int status);
+// Tells the user something and lets the program go on; the same rules for `message`.
+using WarningHandler = void (*)(const char* message);
 
 // Exit statuses of the faults the hosts report.
 inline constexpr int kNoDisplayStatus = 1;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,37 +28,8 @@ constexpr int kFailedWaitsMeaningLost = 100;
 constexpr int kOpenAttempts = 5;
 constexpr Uint32 kOpenRetryMs = 120;
 
-// The one host's fault handler, for callbacks that carry no context: the signal handlers.
-FatalHandler activeFatal = nullptr;
+// Only one window host may exist at a time: SDL and Xlib keep their state per process.
 bool hostExists = false;
-
-struct sigaction previousInterrupt;
-struct sigaction previousTerminate;
-
-[[noreturn]] void endProcess(const char* message, int status) {
-    if (activeFatal != nullptr)
-        activeFatal(message, status);
-    std::_Exit(status);
-}
-
-// SDL would turn these signals into quit requests that the tracker never looks at; the
-// program ends at once instead.
-void onSignal(int signal) {
-    endProcess(signal == SIGINT ? "interrupted" : "terminated", 128 + signal);
-}
-
-void installSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInterrupt);
-    sigaction(SIGTERM, &action, &previousTerminate);
-}
-
-void restoreSignalHandlers() {
-    sigaction(SIGINT, &previousInterrupt, nullptr);
-    sigaction(SIGTERM, &previousTerminate, nullptr);
-}
 
 const char* variable(const char* name) {
     const char* value = std::getenv(name);
@@ -179,9 +149,14 @@ SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
     }
     if (!surface_)
         host.fatal(("cannot draw into the window: " + error).c_str(), kNoDisplayStatus);
-    SDL_RaiseWindow(window_);
-    // Without a window manager nobody gives the new window the keyboard.
-    SDL_SetWindowInputFocus(window_);
+    // Without a window manager nobody raises the new window or gives it the keyboard. A
+    // Wayland compositor does both for a new window itself; asking it to (which SDL does with
+    // an activation token that arrives later) makes sway 1.7 crash when the window is gone by
+    // then.
+    if (host.system_ == SdlHost::System::X11) {
+        SDL_RaiseWindow(window_);
+        SDL_SetWindowInputFocus(window_);
+    }
     host.windows_.push_back(this);
 }
 
@@ -260,11 +235,10 @@ void SdlWindow::repairAll() {
     repair(Box::fromSize(unitsWide() * host_->deviceScale_, unitsHigh() * host_->deviceScale_));
 }
 
-SdlHost::SdlHost(FatalHandler onFatal) : onFatal_(onFatal) {
+SdlHost::SdlHost(FatalHandler onFatal, WarningHandler onWarning) : onFatal_(onFatal) {
     if (hostExists)
         fatal("a second window host was made", EXIT_FAILURE);
     hostExists = true;
-    activeFatal = onFatal_;
     if (variable("DISPLAY") == nullptr && variable("WAYLAND_DISPLAY") == nullptr) {
         fatal("cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set",
               kNoDisplayStatus);
@@ -288,7 +262,7 @@ SdlHost::SdlHost(FatalHandler onFatal) : onFatal_(onFatal) {
     // Before SDL starts: its X11 driver keeps the handler it finds and puts it back while it
     // closes its connections at the end, when a refusal of a wake-up message sent to a window
     // just destroyed may still be on its way.
-    x11::installErrorHandlers(onFatal_);
+    x11::installErrorHandlers(onFatal_, onWarning);
     // A busy X server has been seen to refuse a connection now and then, so a refusal is
     // only taken as final after a few tries over half a second.
     for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
@@ -337,7 +311,6 @@ SdlHost::SdlHost(FatalHandler onFatal) : onFatal_(onFatal) {
     if (scale.error)
         fatal(scale.error->c_str(), EXIT_FAILURE);
     scale_ = scale.scale;
-    installSignalHandlers();
 }
 
 SdlHost::~SdlHost() {
@@ -351,13 +324,12 @@ SdlHost::~SdlHost() {
         SDL_FreeCursor(arrow_);
     SDL_Quit();
     x11::restoreErrorHandlers();
-    restoreSignalHandlers();
-    activeFatal = nullptr;
     hostExists = false;
 }
 
 void SdlHost::fatal(const char* message, int status) const {
-    endProcess(message, status);
+    onFatal_(message, status);
+    std::_Exit(status);  // a handler that returns breaks its promise
 }
 
 std::unique_ptr<HostWindow> SdlHost::openWindow(const WindowRequest& request) {
@@ -503,7 +475,7 @@ bool SdlHost::take(const SDL_Event& event) {
         }
         case SDL_QUIT:
             // Only a window system that has gone away says this: a closed window does not
-            // (see SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE), and the host handles signals itself.
+            // (see SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE), and signals are the process's own.
             fatal(("lost the connection to the display " + displayName()).c_str(),
                   kDisplayLostStatus);
         default:

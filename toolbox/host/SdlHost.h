@@ -65,9 +65,10 @@ class SdlWindow : public HostWindow {
 
 class SdlHost : public Host {
   public:
-    // Connects to the display; without one, reports the fault through `onFatal`. Only one
-    // SdlHost may exist at a time.
-    explicit SdlHost(FatalHandler onFatal);
+    // Connects to the display; without one, reports the fault through `onFatal`. What the user
+    // should hear of but can go on after goes to `onWarning`. Only one SdlHost may exist at a
+    // time.
+    SdlHost(FatalHandler onFatal, WarningHandler onWarning);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;

@@ -12,8 +12,10 @@ namespace tb {
 
 class StaleAreas {
   public:
-    // More boxes than this lacking from an image are copied as one box around them all.
-    static constexpr std::size_t kMostBoxes = 4096;
+    // More boxes than this lacking from an image are copied as one box around them all. Images
+    // that take turns lack one flush's areas at most, far fewer than this; the limit keeps a
+    // window whose images do not take turns from growing the lists without end.
+    static constexpr std::size_t kMostBoxes = std::size_t{1} << 16;
 
     // `images` images of a window `whole`, all lacking everything.
     StaleAreas(int images, const Box& whole);

@@ -14,6 +14,7 @@ namespace tb::x11 {
 namespace {
 
 FatalHandler fatal = nullptr;
+WarningHandler warn = nullptr;
 XIOErrorHandler previousIoHandler = nullptr;
 XErrorHandler previousErrorHandler = nullptr;
 
@@ -42,15 +43,19 @@ int onRequestRefused(Display* display, XErrorEvent* error) {
         return 0;
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: the window system refused a request (%s, request %d)\n",
-                 program_invocation_short_name, text, error->request_code);
+    char line[256];
+    std::snprintf(line, sizeof line, "the window system refused a request (%s, request %d)", text,
+                  error->request_code);
+    if (warn != nullptr)
+        warn(line);
     return 0;
 }
 
 }  // namespace
 
-void installErrorHandlers(FatalHandler onFatal) {
+void installErrorHandlers(FatalHandler onFatal, WarningHandler onWarning) {
     fatal = onFatal;
+    warn = onWarning;
     previousErrorHandler = XSetErrorHandler(onRequestRefused);
 }
 
@@ -64,6 +69,7 @@ void restoreErrorHandlers() {
     previousIoHandler = nullptr;
     previousErrorHandler = nullptr;
     fatal = nullptr;
+    warn = nullptr;
 }
 
 NativeEvent decode(const SDL_Event& event) {

@@ -14,7 +14,7 @@ namespace tb::x11 {
 
 // Before SDL connects: Xlib's default handlers print their own text and end the process for
 // harmless refusals. Restored by restoreErrorHandlers.
-void installErrorHandlers(FatalHandler onFatal);
+void installErrorHandlers(FatalHandler onFatal, WarningHandler onWarning);
 void restoreErrorHandlers();
 // From when SDL has connected: a broken connection ends the program with one line.
 void installLostDisplayHandler();

@@ -61,8 +61,7 @@ class X11Surface final : public NativeSurface {
           window_(window),
           width_(width),
           height_(height),
-          scale_(scale),
-          stale_(2, Box::fromSize(width, height)) {}
+          scale_(scale) {}
 
     ~X11Surface() override {
         if (gc_ != nullptr)
@@ -104,6 +103,8 @@ class X11Surface final : public NativeSurface {
             if (!i.shared)
                 break;
         }
+        stale_ = std::make_unique<StaleAreas>(images_[1].image != nullptr ? 2 : 1,
+                                              Box::fromSize(width_, height_));
         XGCValues values{};
         values.graphics_exposures = False;
         gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
@@ -122,7 +123,7 @@ class X11Surface final : public NativeSurface {
         const int turn = images_[1].image != nullptr ? 1 - last_ : 0;
         Image& target = images_[static_cast<std::size_t>(turn)];
         waitUntilRead(target);
-        for (const Box& area : stale_.bringUp(turn, areas)) {
+        for (const Box& area : stale_->bringUp(turn, areas)) {
             converter_->convert(pixels, area, scale_,
                                 reinterpret_cast<std::uint8_t*>(target.image->data),
                                 target.image->bytes_per_line);
@@ -280,7 +281,7 @@ class X11Surface final : public NativeSurface {
     std::unique_ptr<PixelConverter> converter_;
     std::array<Image, 2> images_;
     int last_ = 0;  // the image presented last
-    StaleAreas stale_;
+    std::unique_ptr<StaleAreas> stale_;
     GC gc_ = nullptr;
     std::vector<XRectangle> rects_;
 };

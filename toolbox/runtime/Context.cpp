@@ -1,5 +1,7 @@
 #include "Context.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "dialogs/Dialog.h"
@@ -28,10 +30,27 @@ namespace {
 
 Context* current = nullptr;
 
+// Set by the program's start-up code (ProgramStart.cpp) before main runs.
+bool programStarted = false;
+
+[[noreturn]] void noContext() {
+    constexpr char kLine[] =
+        "no toolbox context: make a tb::Context and pass it to tb::setContext before any call "
+        "(a program links the toolbox's start-up, tb_program_start, for its default one)\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    std::abort();
+}
+
 }  // namespace
+
+void startProgram() {
+    programStarted = true;
+}
 
 Context& context() {
     if (current == nullptr) {
+        if (!programStarted)
+            noContext();
         // Lives until the process ends: ExitToShell leaves through it.
         static Context made(makeDefaultHost());
         current = &made;

@@ -58,15 +58,19 @@ class Context {
     std::unique_ptr<Host> host_;
 };
 
-// The context the calls act on. The first use without one makes the default: the host that
-// makeDefaultHost chooses, exiting the process at ExitToShell.
+// The context the calls act on. In a program (see startProgram) the first use without one makes
+// the default: the host that makeDefaultHost chooses, exiting the process at ExitToShell.
+// Anywhere else, using the toolbox without a context is a programming error: it says so and
+// aborts.
 Context& context();
+// Called by the program's start-up code before main: the program runs on the default context.
+void startProgram();
 // Makes `c` current (nullptr: none, so the next use makes the default). The caller keeps it.
 void setContext(Context* c);
 
 // The host for a real run: a window on the display, or the headless host when the environment
 // variable TOOLBOX_HOST is "headless". Before the host is made, the process's standard streams
-// are made safe to write to (see ProcessSetup.h).
+// are made safe to write to, and SIGINT and SIGTERM end it (see ProcessFaults.h).
 std::unique_ptr<Host> makeDefaultHost();
 
 }  // namespace tb

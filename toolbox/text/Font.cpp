@@ -136,32 +136,42 @@ int Font::measure(std::string_view text) const {
 
 void Font::draw(Port& port, std::string_view text, int x, int baseline, const Box& clip,
                 Pixel colour) const {
-    const Box area = intersect(clip, port.bounds());
-    PixelBuffer& target = port.pixelsForWriting();
-    for (std::size_t at = 0; at < text.size();) {
-        const char32_t code = nextCodePoint(text, at);
-        if (!drawn(code) || !loadGlyph(face_->handle, code, true))
-            continue;
-        const FT_GlyphSlot slot = face_->handle->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.pitch > 0) {
-            const int left = x + slot->bitmap_left;
-            const int top = baseline - slot->bitmap_top;
-            const Box glyph = intersect(Box{left, top, left + static_cast<int>(bitmap.width),
-                                            top + static_cast<int>(bitmap.rows)},
-                                        area);
-            for (int py = glyph.top; py < glyph.bottom; ++py) {
-                const unsigned char* row = bitmap.buffer + (py - top) * bitmap.pitch;
-                for (int px = glyph.left; px < glyph.right; ++px) {
-                    const int column = px - left;
-                    if (row[column >> 3] & (0x80 >> (column & 7)))
-                        target.at(px, py) = colour;
+    port.paint({colour, false}, [&](PaintTarget& target) {
+        const Box area = intersect(clip, target.reach());
+        for (std::size_t at = 0; at < text.size();) {
+            const char32_t code = nextCodePoint(text, at);
+            if (!drawn(code) || !loadGlyph(face_->handle, code, true))
+                continue;
+            const FT_GlyphSlot slot = face_->handle->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.pitch > 0) {
+                const int left = x + slot->bitmap_left;
+                const int top = baseline - slot->bitmap_top;
+                const Box glyph = intersect(Box{left, top, left + static_cast<int>(bitmap.width),
+                                                top + static_cast<int>(bitmap.rows)},
+                                            area);
+                // The glyph's rows as runs of ink.
+                for (int py = glyph.top; py < glyph.bottom; ++py) {
+                    const unsigned char* row = bitmap.buffer + (py - top) * bitmap.pitch;
+                    const auto ink = [&](int px) {
+                        const int column = px - left;
+                        return (row[column >> 3] & (0x80 >> (column & 7))) != 0;
+                    };
+                    for (int px = glyph.left; px < glyph.right;) {
+                        if (!ink(px)) {
+                            ++px;
+                            continue;
+                        }
+                        const int from = px;
+                        while (px < glyph.right && ink(px))
+                            ++px;
+                        target.span(py, from, px);
+                    }
                 }
             }
-            port.markChanged(glyph);
+            x += pixels(slot->advance.x);
         }
-        x += pixels(slot->advance.x);
-    }
+    });
 }
 
 }  // namespace tb

@@ -1,4 +1,5 @@
-// The default context makes the process's standard streams safe before its host opens anything.
+// The default host makes the process's standard streams safe before it opens anything, and
+// makes SIGINT and SIGTERM end the process with one line, whatever the host.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -49,8 +50,7 @@ std::string problemsAfterSetUp(std::initializer_list<int> closed) {
         for (const int fd : closed)
             ::close(fd);
         ::setenv("TOOLBOX_HOST", "headless", 1);
-        tb::setContext(nullptr);
-        tb::context();
+        const std::unique_ptr<tb::Host> host = tb::makeDefaultHost();
 
         std::string problems;
         for (int fd = 0; fd < 3; ++fd) {
@@ -82,10 +82,50 @@ std::string problemsAfterSetUp(std::initializer_list<int> closed) {
     return said;
 }
 
-TEST(ProcessSetupTest, ClosedStandardDescriptorsAreOpenedOnDevNullAndSigpipeIgnored) {
+TEST(ProcessFaults, ClosedStandardDescriptorsAreOpenedOnDevNullAndSigpipeIgnored) {
     EXPECT_EQ(problemsAfterSetUp({STDIN_FILENO, STDERR_FILENO}), "");
     EXPECT_EQ(problemsAfterSetUp({STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}), "");
     EXPECT_EQ(problemsAfterSetUp({STDOUT_FILENO}), "");
+}
+
+// A headless run ends on SIGINT and SIGTERM as a windowed one does.
+TEST(ProcessFaults, InterruptAndTerminateEndAHeadlessRunWithOneLine) {
+    const struct {
+        int signal;
+        const char* said;
+    } cases[] = {{SIGINT, "interrupted"}, {SIGTERM, "terminated"}};
+    for (const auto& c : cases) {
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(channel[1], STDERR_FILENO);
+            ::close(channel[0]);
+            ::alarm(10);
+            ::setenv("TOOLBOX_HOST", "headless", 1);
+            const std::unique_ptr<tb::Host> host = tb::makeDefaultHost();
+            ::raise(c.signal);
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        std::string said;
+        char chunk[256];
+        for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
+            said.append(chunk, static_cast<std::size_t>(n));
+        ::close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.said;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        EXPECT_EQ(said, std::string(program_invocation_short_name) + ": " + c.said + "\n");
+    }
+}
+
+// Using the toolbox before a context is made is a programming error, said as such.
+TEST(ProcessFaults, TheToolboxWithoutAContextSaysWhatToCall) {
+    tb::setContext(nullptr);
+    EXPECT_DEATH(tb::context(),
+                 "no toolbox context: make a tb::Context and pass it to tb::setContext");
 }
 
 }  // namespace

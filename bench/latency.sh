@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Input-to-screen latency of the real program under a private Xvfb: the pointer moved through
+# XTEST during a drag, a few pixels at a time, and the time until the band's new corner is on
+# the screen (see bench/Latency.cpp). Prints the memory bandwidth, then
+#
+#   LATENCY W H MOVES median_ms p90_ms p99_ms max_ms
+#
+#   bench/latency.sh [BUILD_DIR] [dialog|big] [MOVES]
+#
+# dialog: the program's own dialog (resources/dialogs.json, a 480x286 drag area in a 520x400
+# window). big: the same program given a 1920x1080 dialog whose drag area fills the window
+# (bench/latency-1920x1080.json, through TOOLBOX_RESOURCES), so that the band is as big as the
+# big band of elastrack-bench at 1920x1080. Defaults: build dialog 500.
+set -euo pipefail
+build=${1:-build}
+variant=${2:-dialog}
+moves=${3:-500}
+here=$(cd "$(dirname "$0")" && pwd)
+case $variant in
+    dialog) resources=$here/../resources/dialogs.json screen=1024x768 ;;
+    big) resources=$here/latency-1920x1080.json screen=2000x1160 ;;
+    *) echo "latency.sh: the variant is dialog or big" >&2; exit 2 ;;
+esac
+
+"$build/bench/membw"
+
+exec {fd}<> <(:)
+log=$(mktemp)
+Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp >"$log" 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -f "$log"' EXIT
+read -r -t 10 display <&"$fd" || { echo "latency.sh: Xvfb did not start" >&2; cat "$log" >&2; exit 1; }
+DISPLAY=":$display" "$build/bench/elastrack-latency" --program "$build/app/elastrack" \
+    --resources "$resources" --moves "$moves"
