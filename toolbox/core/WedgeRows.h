@@ -139,13 +139,18 @@ struct HalfPlane {
             const i64 cut = remainder_ != 0 || contains(quotient_, y) ? quotient_ : quotient_ - 1;
             return {false, std::clamp(cut, first - 1, last)};
         }
-        // A horizontal boundary: the row lies wholly on one side, or is the line itself.
+        return onLevelRow(y, first, last);
+    }
+
+    // The same for a horizontal boundary: the row lies wholly on one side, or is the line
+    // itself, where the ray at theta decides which way the row opens and the centre pixel
+    // settles ties.
+    Run onLevelRow(i64 y, i64 first, i64 last) const {
         const i64 side = sin * oval.w * oval.doubledY(y);
         if (side != 0)
             return side > 0 ? Run{true, first} : Run{true, last + 1};
         const bool opensRight = sin > 0;
         i64 cut = floorDiv(oval.sumX - 1, 2) + (opensRight ? 1 : 0);
-        // The ray at theta decides which way the row opens; the centre pixel settles ties.
         if (opensRight) {
             cut = std::clamp(cut, first, last + 1);
             while (cut > first && contains(cut - 1, y))

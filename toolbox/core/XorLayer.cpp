@@ -133,96 +133,94 @@ void XorLayer::collectRow(int y) {
     }
 }
 
+void XorLayer::startCursors(const Box& reach) {
+    cursors_.clear();
+    for (const Shape& s : shapes_) {
+        if (s.frame) {
+            const int first = std::max(s.rect.top, reach.top);
+            const int end = std::min(s.rect.bottom, reach.bottom);
+            if (first < end)
+                cursors_.push_back({first, end, s.rect, std::nullopt});
+            continue;
+        }
+        WedgeRows wedge(oval(s.rect, reach), s.startAngle, s.arcAngle);
+        if (wedge.firstRow() < wedge.endRow())
+            cursors_.push_back({wedge.firstRow(), wedge.endRow(), s.rect, wedge});
+    }
+    std::sort(cursors_.begin(), cursors_.end(),
+              [](const Cursor& a, const Cursor& b) { return a.first < b.first; });
+}
+
+void XorLayer::flipRow(int y, const Region& clip, bool oneBox, const Box& reach) {
+    Columns columns[2];
+    for (Cursor* c : active_) {
+        const Box& r = c->rect;
+        if (c->wedge) {
+            const int count = c->wedge->next(y, columns);
+            for (int i = 0; i < count; ++i)
+                hold(clip, oneBox, reach, y, columns[i].x0, columns[i].x1);
+        } else if (y == r.top || y == r.bottom - 1) {
+            hold(clip, oneBox, reach, y, r.left, r.right);
+        } else {
+            hold(clip, oneBox, reach, y, r.left, r.left + 1);
+            if (r.right - 1 > r.left)
+                hold(clip, oneBox, reach, y, r.right - 1, r.right);
+        }
+    }
+}
+
+void XorLayer::invertRow(PixelBuffer& pixels, int y, ChangedArea& changed) {
+    // The edges that change move little from row to row, so the pixels a few rows below the
+    // runs just found are the ones asked for next: ask for their cache lines now.
+    constexpr int kRowsAhead = 4;
+    const int below = std::min(y + kRowsAhead, pixels.height() - 1);
+    const Pixel* flips = flips_[y & 7];
+    Pixel* line = pixels.row(y);
+    for (const Run& run : runs_) {
+        __builtin_prefetch(pixels.row(below) + run.x0, 1);
+        for (int x = run.x0; x < run.x1; ++x)
+            line[x] ^= flips[x & 7];
+        changed.addRun(y, run.x0, run.x1);
+    }
+    runs_.clear();
+}
+
 void XorLayer::apply(PixelBuffer& pixels, const Region& clip, ChangedArea& changed) {
     cancelPairs();
     const Box reach = intersect(clip.bounds(), pixels.bounds());
     if (!shapes_.empty() && !reach.empty()) {
-        // Each shape as rows to visit; wedges step down their oval a row at a time.
-        struct Cursor {
-            int first, end;
-            Box rect;
-            std::optional<WedgeRows> wedge;  // none for a frame
-        };
-        std::vector<Cursor> cursors;
-        cursors.reserve(shapes_.size());
-        for (const Shape& s : shapes_) {
-            if (s.frame) {
-                const int first = std::max(s.rect.top, reach.top);
-                const int end = std::min(s.rect.bottom, reach.bottom);
-                if (first < end)
-                    cursors.push_back({first, end, s.rect, std::nullopt});
-                continue;
-            }
-            WedgeRows wedge(oval(s.rect, reach), s.startAngle, s.arcAngle);
-            if (wedge.firstRow() < wedge.endRow())
-                cursors.push_back({wedge.firstRow(), wedge.endRow(), s.rect, wedge});
-        }
-        std::sort(cursors.begin(), cursors.end(),
-                  [](const Cursor& a, const Cursor& b) { return a.first < b.first; });
-
-        const bool oneBox = clip.boxes().size() == 1;
-        // The pixels of a row's runs: the edges that change move little from row to row, so
-        // the lines a few rows below the runs just found are the ones asked for next.
         // Exclusive-or under the pattern: the colour bits of a pixel flip where the pattern's
         // bit is 1, for each of the eight column phases of each of the eight rows.
-        Pixel flips[8][8];
         for (int row = 0; row < 8; ++row) {
             for (int column = 0; column < 8; ++column)
-                flips[row][column] = pattern_.bit(column, row) ? kColourBits : 0;
+                flips_[row][column] = pattern_.bit(column, row) ? kColourBits : 0;
         }
-        constexpr int kRowsAhead = 4;
-        const auto invert = [&](int y) {
-            const int below = std::min(y + kRowsAhead, pixels.height() - 1);
-            const Pixel* rowFlips = flips[y & 7];
-            Pixel* line = pixels.row(y);
-            for (const Run& run : runs_) {
-                __builtin_prefetch(pixels.row(below) + run.x0, 1);
-                for (int x = run.x0; x < run.x1; ++x)
-                    line[x] ^= rowFlips[x & 7];
-                changed.addRun(y, run.x0, run.x1);
-            }
-            runs_.clear();
-        };
-        std::vector<Cursor*> active;
+        startCursors(reach);
+        const bool oneBox = clip.boxes().size() == 1;
+        // Down the rows, with the shapes on each: those that start there join, and those that
+        // have ended leave at the first row where one ends.
+        active_.clear();
         std::size_t next = 0;
-        // The first row at which a shape on the rows being visited ends.
-        const auto endOfFirst = [](const std::vector<Cursor*>& shapes) {
-            int end = std::numeric_limits<int>::max();
-            for (const Cursor* c : shapes)
-                end = std::min(end, c->end);
-            return end;
-        };
         int nextEnd = std::numeric_limits<int>::max();
-        Columns columns[2];
-        for (int y = cursors.empty() ? 0 : cursors[0].first;;) {
-            while (next < cursors.size() && cursors[next].first == y) {
-                active.push_back(&cursors[next++]);
-                nextEnd = std::min(nextEnd, active.back()->end);
+        for (int y = cursors_.empty() ? 0 : cursors_[0].first;;) {
+            while (next < cursors_.size() && cursors_[next].first == y) {
+                active_.push_back(&cursors_[next++]);
+                nextEnd = std::min(nextEnd, active_.back()->end);
             }
-            for (Cursor* c : active) {
-                if (c->wedge) {
-                    const int count = c->wedge->next(y, columns);
-                    for (int i = 0; i < count; ++i)
-                        hold(clip, oneBox, reach, y, columns[i].x0, columns[i].x1);
-                } else if (y == c->rect.top || y == c->rect.bottom - 1) {
-                    hold(clip, oneBox, reach, y, c->rect.left, c->rect.right);
-                } else {
-                    hold(clip, oneBox, reach, y, c->rect.left, c->rect.left + 1);
-                    if (c->rect.right - 1 > c->rect.left)
-                        hold(clip, oneBox, reach, y, c->rect.right - 1, c->rect.right);
-                }
-            }
+            flipRow(y, clip, oneBox, reach);
             collectRow(y);
-            invert(y);
+            invertRow(pixels, y, changed);
             ++y;
             if (y >= nextEnd) {
-                std::erase_if(active, [y](const Cursor* c) { return c->end <= y; });
-                nextEnd = endOfFirst(active);
+                std::erase_if(active_, [y](const Cursor* c) { return c->end <= y; });
+                nextEnd = std::numeric_limits<int>::max();
+                for (const Cursor* c : active_)
+                    nextEnd = std::min(nextEnd, c->end);
             }
-            if (active.empty()) {
-                if (next == cursors.size())
+            if (active_.empty()) {
+                if (next == cursors_.size())
                     break;
-                y = cursors[next].first;
+                y = cursors_[next].first;
             }
         }
     }

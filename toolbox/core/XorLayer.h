@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ChangedArea.h"
@@ -28,6 +29,7 @@
 #include "Pattern.h"
 #include "PixelBuffer.h"
 #include "Region.h"
+#include "WedgeRows.h"
 
 namespace tb {
 
@@ -84,8 +86,14 @@ class XorLayer {
         holdClipped(clip, y, x0, x1);
     }
     void holdClipped(const Region& clip, int y, int x0, int x1);
+    // The held shapes as rows to visit within `reach`, by their first row.
+    void startCursors(const Box& reach);
+    // Flips the ends of the spans of every shape on row y.
+    void flipRow(int y, const Region& clip, bool oneBox, const Box& reach);
     // Appends the runs of odd coverage of the row of bits to runs_, clearing the bits.
     void collectRow(int y);
+    // Inverts the pixels of runs_ on row y under the pattern, noting them in `changed`.
+    void invertRow(PixelBuffer& pixels, int y, ChangedArea& changed);
 
     Pattern pattern_;
     int width_, height_;
@@ -101,10 +109,20 @@ class XorLayer {
     std::vector<KeptOval> ovals_;
     unsigned settlings_ = 0;
 
+    // A held shape being settled: its rows, and for a wedge where it is on them.
+    struct Cursor {
+        int first, end;
+        Box rect;
+        std::optional<WedgeRows> wedge;  // none for a frame
+    };
     struct Run {
         int y, x0, x1;
     };
-    std::vector<Run> runs_;  // kept between calls, so that settling allocates nothing
+    // Kept between settlings, so that settling allocates nothing.
+    std::vector<Cursor> cursors_;
+    std::vector<Cursor*> active_;  // the cursors on the row being settled
+    std::vector<Run> runs_;        // the runs of odd coverage of the row being settled
+    Pixel flips_[8][8] = {};       // what exclusive-or flips, by pattern row and column
 };
 
 }  // namespace tb

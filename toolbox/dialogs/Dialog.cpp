@@ -1,5 +1,6 @@
 #include "Dialog.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -186,35 +187,49 @@ void Dialog::flash(int number) {
     show();
 }
 
-int Dialog::modal() {
+std::optional<int> Dialog::pressed(const InputEvent& event) {
+    const int number = itemAt(window_.toLocal(event.where));
+    if (number == 0 || !template_.items[number - 1].enabled)
+        return std::nullopt;
+    if (template_.items[number - 1].kind != ItemKind::Button || trackButton(number))
+        return number;
+    return std::nullopt;
+}
+
+std::optional<int> Dialog::keyed(const InputEvent& event) {
     const DialogItem& first = template_.items.front();
+    if (event.key == KeyCode::Other || !first.enabled)
+        return std::nullopt;
+    if (first.kind == ItemKind::Button)
+        flash(1);
+    return 1;
+}
+
+std::optional<int> Dialog::closed(const InputEvent& event) const {
+    if (event.window == nullptr || event.window == &window_.hostWindow())
+        return 1;
+    return std::nullopt;
+}
+
+int Dialog::modal() {
     for (;;) {
         const InputEvent event = host_.nextEvent();
+        std::optional<int> hit;
         switch (event.kind) {
-            case InputEvent::Kind::Press: {
-                const int number = itemAt(window_.toLocal(event.where));
-                if (number == 0 || !template_.items[number - 1].enabled)
-                    break;
-                if (template_.items[number - 1].kind != ItemKind::Button)
-                    return number;
-                if (trackButton(number))
-                    return number;
+            case InputEvent::Kind::Press:
+                hit = pressed(event);
                 break;
-            }
             case InputEvent::Kind::Key:
-                if (event.key == KeyCode::Other || !first.enabled)
-                    break;
-                if (first.kind == ItemKind::Button)
-                    flash(1);
-
-                return 1;
+                hit = keyed(event);
+                break;
             case InputEvent::Kind::Close:
-                if (event.window == nullptr || event.window == &window_.hostWindow())
-                    return 1;
+                hit = closed(event);
                 break;
             case InputEvent::Kind::Release:
                 break;
         }
+        if (hit)
+            return *hit;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Window.h"
@@ -47,6 +48,11 @@ class Dialog {
     int itemAt(GlobalPoint local) const;
 
   private:
+    // The item each kind of event hits, if any.
+    std::optional<int> pressed(const InputEvent& event);
+    std::optional<int> keyed(const InputEvent& event);
+    std::optional<int> closed(const InputEvent& event) const;
+
     void draw();
     void drawButton(int number);
     void drawStaticText(const DialogItem& item);

@@ -1,8 +1,7 @@
 #include "DialogTemplate.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "SmallFile.h"
+#include "TemplateText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -26,183 +25,6 @@ using nlohmann::json;
 class Invalid : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
-};
-
-constexpr int kMaxNesting = 32;
-// No edge or ID of a template needs more characters, and a message can show one this long.
-constexpr int kMaxNumberLength = 32;
-
-bool partOfNumber(unsigned char c) {
-    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-}
-
-std::string position(std::string_view bytes, std::size_t offset) {
-    int line = 1;
-    int column = 1;
-    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
-        if (bytes[i] == '\n') {
-            ++line;
-            column = 1;
-        } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// Rejects control bytes, which no text file holds, and nesting deep enough or numbers long
-// enough to be no template at all, before the JSON parser sees them. The parser itself rejects
-// malformed UTF-8.
-void checkText(std::string_view bytes) {
-    if (bytes.empty())
-        throw Invalid("the file is empty");
-    int depth = 0;
-    int numberLength = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
-            throw Invalid("not a text file: it holds control byte " + std::to_string(c) + " at " +
-                          position(bytes, i));
-        }
-        numberLength = !inString && partOfNumber(c) ? numberLength + 1 : 0;
-        if (numberLength > kMaxNumberLength) {
-            throw Invalid("a number longer than " + std::to_string(kMaxNumberLength) +
-                          " characters at " + position(bytes, i - kMaxNumberLength));
-        }
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxNesting) {
-                throw Invalid("nested more than " + std::to_string(kMaxNesting) +
-                              " levels deep at " + position(bytes, i));
-            }
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-}
-
-// A value as a message shows it: short, on one line.
-std::string shown(const json& value) {
-    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (text.size() > 40)
-        text = text.substr(0, 37) + "...";
-    return text;
-}
-
-// Finds the first object of a well-formed document that has a field twice, which the parsed
-// document cannot show: it keeps only the last. Places are named as the other messages name
-// them.
-class DuplicateFinder final : public nlohmann::json_sax<json> {
-  public:
-    // The first duplicate's message, empty when there is none.
-    std::string found;
-
-    bool null() override { return element(); }
-    bool boolean(bool) override { return element(); }
-    bool number_integer(number_integer_t) override { return element(); }
-    bool number_unsigned(number_unsigned_t) override { return element(); }
-    bool number_float(number_float_t, const string_t&) override { return element(); }
-    bool string(string_t&) override { return element(); }
-    bool binary(binary_t&) override { return element(); }
-    bool start_object(std::size_t) override {
-        element();
-        open_.emplace_back().object = true;
-        return true;
-    }
-    bool key(string_t& name) override {
-        Level& object = open_.back();
-        if (!object.keys.insert(name).second) {
-            found = placeOfInnermost() + " has a duplicate field " + shown(json(name));
-            return false;
-        }
-        object.key = name;
-        return true;
-    }
-    bool end_object() override {
-        open_.pop_back();
-        return true;
-    }
-    bool start_array(std::size_t) override {
-        element();
-        open_.emplace_back();
-        return true;
-    }
-    bool end_array() override {
-        open_.pop_back();
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
-    }
-
-  private:
-    // An object or a list that is open, with what has been read of it so far.
-    struct Level {
-        bool object = false;
-        std::set<std::string> keys;  // an object's fields so far
-        std::string key;             // an object's field being read
-        std::size_t elements = 0;    // a list's elements so far
-    };
-
-    bool element() {
-        if (!open_.empty() && !open_.back().object)
-            ++open_.back().elements;
-        return true;
-    }
-
-    // Where the innermost open object lies: "the file", "dialogs[0].items[2].rect". A field
-    // whose name is not a plain word is shown quoted, and a place deep in fields the format
-    // does not have is shortened to its outermost and innermost steps, to keep to one short
-    // line.
-    std::string placeOfInnermost() const {
-        std::vector<std::string> steps;
-        for (std::size_t i = 0; i + 1 < open_.size(); ++i) {
-            const Level& level = open_[i];
-            if (!level.object) {
-                steps.push_back("[" + std::to_string(level.elements - 1) + "]");
-            } else if (plainWord(level.key)) {
-                steps.push_back((steps.empty() ? "" : ".") + level.key);
-            } else {
-                steps.push_back("[" + shown(json(level.key)) + "]");
-            }
-        }
-        if (steps.empty())
-            return "the file";
-        std::string place;
-        for (const std::string& step : steps)
-            place += step;
-        if (place.size() > kLongestPlace) {
-            const std::string& last = steps.back();
-            place = steps.front() + "..." + (last.front() == '.' ? last.substr(1) : last);
-        }
-        return place;
-    }
-
-    static bool plainWord(const std::string& name) {
-        if (name.empty() || name.size() > kLongestWord)
-            return false;
-        for (const char c : name) {
-            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            if (!letter && !(c >= '0' && c <= '9') && c != '_')
-                return false;
-        }
-        return true;
-    }
-
-    static constexpr std::size_t kLongestWord = 32;
-    static constexpr std::size_t kLongestPlace = 100;
-    std::vector<Level> open_;
 };
 
 std::string kindOf(const json& value) {
@@ -238,7 +60,7 @@ const json& objectWith(const json& value, const std::string& path,
         for (const char* name : names)
             known = known || key == name;
         if (!known)
-            throw Invalid(path + " has an unknown field " + shown(json(key)));
+            throw Invalid(path + " has an unknown field " + shownValue(json(key)));
     }
     return value;
 }
@@ -254,7 +76,7 @@ std::int16_t shortNumber(const json& value, const std::string& path) {
     constexpr long long low = std::numeric_limits<std::int16_t>::min();
     constexpr long long high = std::numeric_limits<std::int16_t>::max();
     const auto outOfRange = [&] {
-        return Invalid(path + " is " + shown(value) + "; it must lie in -32768..32767");
+        return Invalid(path + " is " + shownValue(value) + "; it must lie in -32768..32767");
     };
     // A number with a point or an exponent that lies outside the range is said to, as any
     // other is (1e31, -40000.5). Inside it, a fraction is refused as such below, and a whole
@@ -311,7 +133,7 @@ DialogItem item(const json& value, const std::string& path) {
     } else if (kind == "userItem") {
         it.kind = ItemKind::UserItem;
     } else {
-        throw Invalid(path + ".kind is " + shown(kind) +
+        throw Invalid(path + ".kind is " + shownValue(kind) +
                       "; it must be \"button\", \"staticText\" or \"userItem\"");
     }
     it.rect = rectangle(field(object, path, "rect"), path + ".rect");
@@ -354,7 +176,8 @@ DialogTemplate dialog(const json& value, const std::string& path) {
 }
 
 TemplateLookup find(std::string_view bytes, int id) {
-    checkText(bytes);
+    if (std::optional<std::string> fault = textFault(bytes))
+        throw Invalid(*fault);
     // The library's messages start with its own tag, and a syntax error's may end with the
     // bytes it read last, which need not be text; what lies between says where and what.
     const auto untagged = [](const json::exception& e) {
@@ -374,9 +197,8 @@ TemplateLookup find(std::string_view bytes, int id) {
         throw Invalid("not valid JSON: " + untagged(e));
     }
     const json& top = objectWith(document, "the file", {"dialogs"});
-    DuplicateFinder duplicates;
-    if (!json::sax_parse(bytes, &duplicates) && !duplicates.found.empty())
-        throw Invalid(duplicates.found);
+    if (std::optional<std::string> duplicate = duplicateField(bytes))
+        throw Invalid(*duplicate);
     const json& dialogs = field(top, "the file", "dialogs");
     expect(dialogs.is_array(), dialogs, "dialogs", "a list");
 
@@ -395,20 +217,6 @@ TemplateLookup find(std::string_view bytes, int id) {
         return *std::move(wanted);
     return TemplateNotFound{};
 }
-
-// What is wrong with a file that is not a regular file, or none when it is one.
-const char* notRegular(const struct stat& status) {
-    if (S_ISREG(status.st_mode))
-        return nullptr;
-    return S_ISDIR(status.st_mode) ? "cannot be read: it is a directory"
-                                   : "cannot be read: not a regular file";
-}
-
-// Closes the descriptor it holds.
-struct Descriptor {
-    int fd;
-    ~Descriptor() { close(fd); }
-};
 
 std::string withFile(std::string_view fileName, const std::string& problem) {
     return std::string(fileName) + ": " + problem;
@@ -437,56 +245,10 @@ TemplateLookup parseDialogTemplate(std::string_view bytes, int id,
 TemplateLookup loadDialogTemplate(const std::filesystem::path& file, int id) noexcept {
     try {
         const std::string name = file.string();
-        const auto failed = [&](const char* why) { return TemplateError{withFile(name, why)}; };
-        const auto lastError = [&] {
-            return failed((std::string("cannot be read: ") + std::strerror(errno)).c_str());
-        };
-        // Reading a FIFO, a device or a socket could wait for ever or never end, so anything
-        // but a regular file is refused. The opened descriptor is what is checked, so the file
-        // checked is the file read; opening without blocking keeps a FIFO from waiting for a
-        // writer.
-        int opened;
-        do {
-            opened = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        } while (opened == -1 && errno == EINTR);
-        struct stat status {};
-        if (opened == -1) {
-            // A socket cannot be opened at all, nor a folder without permission: the path says
-            // better what it is than the error does.
-            const int error = errno;
-            if (stat(file.c_str(), &status) == 0 && notRegular(status) != nullptr)
-                return failed(notRegular(status));
-            errno = error;
-            return lastError();
-        }
-        const Descriptor in{opened};
-        if (fstat(in.fd, &status) != 0)
-            return lastError();
-        if (notRegular(status) != nullptr)
-            return failed(notRegular(status));
-        // A regular file, read as usual from here on.
-        const int flags = fcntl(in.fd, F_GETFL);
-        if (flags == -1 || fcntl(in.fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
-            return lastError();
-
-        std::string bytes;
-        char chunk[8192];
-        for (;;) {
-            const ssize_t n = read(in.fd, chunk, sizeof chunk);
-            if (n == 0)
-                break;
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return lastError();
-            bytes.append(chunk, static_cast<std::size_t>(n));
-            if (bytes.size() > kMaxResourceFileBytes) {
-                return TemplateError{withFile(
-                    name, "is larger than " + std::to_string(kMaxResourceFileBytes / 1024) +
-                              " KiB; resource files are small")};
-            }
-        }
-        return parseDialogTemplate(bytes, id, name);
+        const Result<std::string> bytes = readSmallFile(file, kMaxResourceFileBytes);
+        if (!bytes)
+            return TemplateError{withFile(name, bytes.error())};
+        return parseDialogTemplate(*bytes, id, name);
     } catch (...) {
         return TemplateError{};
     }
