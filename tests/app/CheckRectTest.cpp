@@ -1,6 +1,8 @@
+// CheckRect puts a rectangle's edges in order, in place.
 #include <gtest/gtest.h>
 
 #include "Elastrack.h"
+#include "support/Printers.h"
 
 namespace {
 

@@ -2,14 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "Elastrack.h"
+#include "support/Gray.h"
 #include "support/HeadlessSession.h"
+#include "support/ImageCompare.h"
 #include "support/Reference.h"
 
 namespace {
 
 using support::HeadlessSession;
-
-const Pattern kGray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+using support::kGray;
 
 class DrawStuffTest : public ::testing::Test {
   protected:
@@ -44,8 +45,7 @@ TEST_F(DrawStuffTest, DrawnTwiceRestoresEveryPixelAndLeavesTheBandAlone) {
         EXPECT_EQ(copy, band);
         DrawStuff(&copy);
         EXPECT_EQ(copy, band);
-        ASSERT_TRUE(session.port->pixels() == before)
-            << band.top << "," << band.left << "," << band.bottom << "," << band.right;
+        ASSERT_SAME_IMAGE(session.port->pixels(), before) << "band " << band;
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(DrawStuffTest, FigureIsTheFrameAndSixWedgesInTheGrayPattern) {
                 const bool inverted = (covers % 2 == 1) && ref::patternBit(kGray, x, y);
                 const tb::Pixel want = before.at(x, y) ^ (inverted ? tb::kColourBits : 0);
                 ASSERT_EQ(session.port->pixels().at(x, y), want)
-                    << "band " << band.top << "," << band.left << " pixel " << x << "," << y;
+                    << "band " << band << " pixel " << x << "," << y;
             }
         EXPECT_GT(gapPixels, 0) << "the 15-degree gaps hold oval pixels the fan leaves alone";
         EXPECT_GT(wedgePixels, gapPixels);

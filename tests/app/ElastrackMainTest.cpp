@@ -1,5 +1,6 @@
 // The program's real main on the headless host, with a scripted user.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,11 @@
 #include "host/HeadlessHost.h"
 #include "resources/DialogTemplate.h"
 #include "runtime/Context.h"
+#include "support/CapturedStream.h"
 #include "support/Exited.h"
+#include "support/Gray.h"
+#include "support/ImageCompare.h"
+#include "support/TestContext.h"
 #include "text/Font.h"
 
 int RunElastrackMain();
@@ -39,6 +45,8 @@ class ObservedHost : public tb::HeadlessHost {
     };
 
     std::unique_ptr<tb::HostWindow> openWindow(const tb::WindowRequest& request) override {
+        if (windowsOpened == 0)
+            arrowBeforeFirstWindow = arrowShown();
         std::unique_ptr<tb::HostWindow> window = HeadlessHost::openWindow(request);
         ++windowsOpened;
         static_cast<tb::HeadlessWindow&>(*window).onPresent = [this](const tb::HeadlessWindow&) {
@@ -54,6 +62,7 @@ class ObservedHost : public tb::HeadlessHost {
 
     std::vector<Moment> moments;
     int windowsOpened = 0;
+    bool arrowBeforeFirstWindow = false;  // the arrow cursor was shown before any window opened
 
   private:
     void note(bool waiting) {
@@ -78,14 +87,15 @@ const tb::DialogTemplate& shippedTemplate() {
     return loaded;
 }
 
-// A local position of the shipped dialog in global coordinates.
-GlobalPoint global(int x, int y) {
-    return {shippedTemplate().bounds.left + x, shippedTemplate().bounds.top + y};
+// A local position of a dialog, the shipped one unless another is given, in global coordinates.
+GlobalPoint global(int x, int y, const tb::DialogTemplate& t = shippedTemplate()) {
+    return {t.bounds.left + x, t.bounds.top + y};
 }
 
-GlobalPoint centre(int number) {
-    const tb::Rect& r = shippedTemplate().items[number - 1].rect;
-    return global((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+// The centre of item `number`, in global coordinates.
+GlobalPoint centre(int number, const tb::DialogTemplate& t = shippedTemplate()) {
+    const tb::Rect& r = t.items[number - 1].rect;
+    return global((r.left + r.right) / 2, (r.top + r.bottom) / 2, t);
 }
 
 // The drag area: the shipped template's first enabled user item.
@@ -108,17 +118,11 @@ class ElastrackMainTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_GT(dragItem(), 1);
-        auto host = std::make_unique<ObservedHost>();
-        host_ = host.get();
-        context_ = std::make_unique<tb::Context>(std::move(host));
         context_->resourceFile = SHIPPED_RESOURCES;
-        context_->exit = [](int status) { throw support::Exited{status}; };
         // A port of the test's own is current when the program starts, so that a drag that
         // failed to restore it would show.
         context_->currentPort = &earlierPort_;
-        tb::setContext(context_.get());
     }
-    void TearDown() override { tb::setContext(nullptr); }
 
     // Runs main to its ExitToShell and returns the exit status.
     int runMain(const Script& script) {
@@ -168,13 +172,14 @@ class ElastrackMainTest : public testing::Test {
     }
 
     tb::Port earlierPort_{1, 1};
-    ObservedHost* host_ = nullptr;
-    std::unique_ptr<tb::Context> context_;
+    support::TestContext<ObservedHost> session_;
+    ObservedHost* host_ = session_.host;
+    tb::Context* context_ = &session_.context;
 };
 
 TEST_F(ElastrackMainTest, ItemOneFirstEndsWithoutADrag) {
     EXPECT_EQ(runMain(Script().press(centre(1)).release(centre(1))), 0);
-    EXPECT_TRUE(host_->arrowShown());
+    EXPECT_TRUE(host_->arrowBeforeFirstWindow) << "the cursor is set up before the dialog opens";
     EXPECT_EQ(host_->windowsOpened, 1);
     EXPECT_TRUE(drags().empty());
     expectAllReleased();
@@ -195,7 +200,7 @@ TEST_F(ElastrackMainTest, EachHitIsOneDragThatLeavesTheScreenAsItWas) {
     for (const Drag& drag : seen) {
         ASSERT_EQ(drag.frames.size(), 3u) << "two moves and the release";
         EXPECT_NE(drag.frames.front(), drag.before) << "the band shows during the drag";
-        EXPECT_EQ(drag.frames.back(), drag.before);
+        EXPECT_SAME_IMAGE(drag.frames.back(), drag.before);
     }
     expectEarlierPortOutsideDrags();
     expectAllReleased();
@@ -216,9 +221,8 @@ TEST_F(ElastrackMainTest, AnchorIsWhereTheMouseIsWhenSampled) {
         tb::Port copy(seen[0].before.width(), seen[0].before.height());
         copy.drawImage(seen[0].before, 0, 0);
         SetPort(&copy);
-        const Pattern gray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
         PenMode(srcXor);
-        PenPat(&gray);
+        PenPat(&support::kGray);
         const tb::GlobalPoint a = {from.x - shippedTemplate().bounds.left,
                                    from.y - shippedTemplate().bounds.top};
         const tb::GlobalPoint b = {corner.x - shippedTemplate().bounds.left,
@@ -228,7 +232,7 @@ TEST_F(ElastrackMainTest, AnchorIsWhereTheMouseIsWhenSampled) {
         DrawStuff(&band);
         return copy.pixels();
     };
-    EXPECT_EQ(seen[0].frames[0], bandFrom(anchor));
+    EXPECT_SAME_IMAGE(seen[0].frames[0], bandFrom(anchor));
     EXPECT_NE(seen[0].frames[0], bandFrom(pressedAt));
 }
 
@@ -237,7 +241,7 @@ TEST_F(ElastrackMainTest, HitWithTheButtonAlreadyUpDrawsAndErasesOnce) {
     const std::vector<Drag> seen = drags();
     ASSERT_EQ(seen.size(), 1u);
     ASSERT_EQ(seen[0].frames.size(), 1u);
-    EXPECT_EQ(seen[0].frames[0], seen[0].before);
+    EXPECT_SAME_IMAGE(seen[0].frames[0], seen[0].before);
     expectAllReleased();
 }
 
@@ -269,11 +273,33 @@ TEST_F(ElastrackMainTest, EveryRunFreesAllItMade) {
     }
 }
 
+// Whatever its number and kind, every enabled item but item 1 starts one drag, and only item 1
+// ends the loop: a template with an enabled text and two user items.
+TEST_F(ElastrackMainTest, EveryItemButItemOneStartsADragAndOnlyItemOneEnds) {
+    context_->resourceFile = TEST_DATA "/four-items.json";
+    const auto four =
+        std::get<tb::DialogTemplate>(tb::loadDialogTemplate(context_->resourceFile, 1234));
+    Script script;
+    for (const int item : {2, 4, 3}) {
+        const GlobalPoint from = centre(item, four), to = {from.x + 30, from.y + 20};
+        script.press(from).move(to).release(to);
+    }
+    EXPECT_EQ(runMain(script.press(centre(1, four)).release(centre(1, four))), 0);
+    EXPECT_EQ(drags().size(), 3u);
+    EXPECT_TRUE(host_->scriptDone()) << "the program ended before item 1 was hit";
+    expectAllReleased();
+}
+
 struct Tracking {
     const char* name;
     Script onItemOne;
     std::size_t drags;  // by a later press in the drag area, when the program is still running
 };
+
+void PrintTo(const Tracking& t, std::ostream* os) {
+    *os << t.name << ": " << t.onItemOne << ", then a press in the drag area: " << t.drags
+        << " drag" << (t.drags == 1 ? "" : "s");
+}
 
 class ButtonTrackingTest : public ElastrackMainTest,
                            public testing::WithParamInterface<Tracking> {};
@@ -305,13 +331,15 @@ struct BadResources {
     std::string bytes;  // what the file holds; empty: there is no file
 };
 
+void PrintTo(const BadResources& b, std::ostream* os) {
+    *os << b.name << ": "
+        << (b.bytes.empty() ? "no file" : std::to_string(b.bytes.size()) + " bytes");
+}
+
 class BadResourcesTest : public ElastrackMainTest,
                          public testing::WithParamInterface<BadResources> {
   protected:
-    void TearDown() override {
-        ElastrackMainTest::TearDown();
-        std::filesystem::remove(file_);
-    }
+    void TearDown() override { std::filesystem::remove(file_); }
     std::filesystem::path file_ = std::filesystem::temp_directory_path() /
                                   ("bad_resources_" + std::to_string(::getpid()) + ".json");
 };
@@ -320,9 +348,9 @@ TEST_P(BadResourcesTest, NoWindowOneLineAndFailure) {
     if (!GetParam().bytes.empty())
         std::ofstream(file_, std::ios::binary) << GetParam().bytes;
     context_->resourceFile = file_;
-    testing::internal::CaptureStderr();
+    support::CapturedStream err(STDERR_FILENO);
     const int status = runMain(Script().key(KeyCode::Return));
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = err.text();
 
     EXPECT_NE(status, 0);
     EXPECT_EQ(host_->windowsOpened, 0);
@@ -354,11 +382,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ElastrackMainTest, AbsentTemplateEndsSilentlyWithFailure) {
     context_->resourceFile = TEST_DATA "/without-1234.json";
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    support::CapturedStream out(STDOUT_FILENO);
+    support::CapturedStream err(STDERR_FILENO);
     const int status = runMain(Script());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string said = err.text(), written = out.text();
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(written, "");
     EXPECT_NE(status, 0);
     EXPECT_EQ(host_->windowsOpened, 0);
     expectAllReleased();

@@ -1,5 +1,6 @@
 // The built program started as a user starts it, on the headless host.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

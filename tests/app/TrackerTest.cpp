@@ -4,20 +4,23 @@
 
 #include <vector>
 
+#include "CallSpy.h"
 #include "Elastrack.h"
+#include "support/Gray.h"
 #include "support/HeadlessSession.h"
+#include "support/ImageCompare.h"
 
 namespace {
 
 using support::HeadlessSession;
+using support::kGray;
 using tb::Script;
-
-const tb::Pattern kGray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
 
 class TrackerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SetPort(session.port.get());
+        spy::clear();
         before = session.shown().shown();
         // Every flush must show the background plus the figure for the corner accepted last.
         session.shown().onPresent = [this](const tb::HeadlessWindow& w) {
@@ -43,7 +46,11 @@ class TrackerTest : public ::testing::Test {
 
     // The press that the dialog took before the drag, then the rest of the script.
     void startDrag(Point anchor, const Script& rest) {
-        session.host->play(Script().press(HeadlessSession::at(anchor.h, anchor.v)));
+        startDrag(anchor, HeadlessSession::at(anchor.h, anchor.v), rest);
+    }
+    // The same, but by the time the tracker first asks, the pointer has gone on to `pointer`.
+    void startDrag(Point anchor, tb::GlobalPoint pointer, const Script& rest) {
+        session.host->play(Script().press(HeadlessSession::at(anchor.h, anchor.v), pointer));
         session.host->nextEvent();
         session.host->play(rest);
     }
@@ -52,11 +59,11 @@ class TrackerTest : public ::testing::Test {
         ASSERT_EQ(shownAtFlush.size(), corners.size() + 1)
             << "one flush per change, one at the end";
         for (std::size_t i = 0; i < corners.size(); ++i) {
-            EXPECT_TRUE(shownAtFlush[i] == withFigure(anchor, corners[i]))
-                << "flush " << i << " shows corner " << corners[i].h << "," << corners[i].v;
+            EXPECT_SAME_IMAGE(shownAtFlush[i], withFigure(anchor, corners[i]))
+                << "flush " << i << " shows the figure to corner " << corners[i];
         }
-        EXPECT_TRUE(shownAtFlush.back() == before) << "the release erases the last figure";
-        EXPECT_TRUE(session.shown().shown() == before);
+        EXPECT_SAME_IMAGE(shownAtFlush.back(), before) << "the release erases the last figure";
+        EXPECT_SAME_IMAGE(session.shown().shown(), before);
     }
 
     HeadlessSession session;
@@ -67,7 +74,6 @@ class TrackerTest : public ::testing::Test {
 
 TEST_F(TrackerTest, EveryAcceptedChangeFlushesOnceShowingExactlyOneFigure) {
     const Point anchor{30, 40};  // v, h
-    using support::HeadlessSession;
     startDrag(anchor, Script()
                           .move(HeadlessSession::at(100, 90))
                           .hold(3)
@@ -88,7 +94,7 @@ TEST_F(TrackerTest, HoldingStillDrawsAndFlushesNothingUntilRelease) {
     startDrag(anchor, Script().hold(40).release(HeadlessSession::at(60, 50)));
     Elastrack(anchor);
     ASSERT_EQ(shownAtFlush.size(), 1u);
-    EXPECT_TRUE(session.shown().shown() == before);
+    EXPECT_SAME_IMAGE(session.shown().shown(), before);
     EXPECT_EQ(session.host->buttonPolls(), 41);
 }
 
@@ -106,13 +112,24 @@ TEST_F(TrackerTest, NoFlushFollowsTheFirstFigure) {
     expectFlushesShow(anchor, {{50, 50}});
 }
 
+// The band runs from the anchor it is given, not from where the pointer is when the tracker
+// first samples it, and nothing is flushed while the pointer stays at that first sample.
+TEST_F(TrackerTest, FiguresRunFromTheAnchorGivenNotFromTheFirstSample) {
+    const Point anchor{20, 30};
+    startDrag(
+        anchor, HeadlessSession::at(70, 50),
+        Script().hold(2).move(HeadlessSession::at(110, 90)).release(HeadlessSession::at(110, 90)));
+    Elastrack(anchor);
+    expectFlushesShow(anchor, {{90, 110}});
+}
+
 TEST_F(TrackerTest, ButtonAlreadyUpDrawsErasesAndFlushesOnce) {
     session.host->play(Script().move(HeadlessSession::at(90, 70)));
     session.host->nextEvent();  // the scripted user has already let go
     Elastrack({20, 30});
     EXPECT_EQ(shownAtFlush.size(), 1u);
-    EXPECT_TRUE(session.shown().shown() == before);
-    EXPECT_TRUE(session.port->pixels() == before);
+    EXPECT_SAME_IMAGE(session.shown().shown(), before);
+    EXPECT_SAME_IMAGE(session.port->pixels(), before);
     EXPECT_EQ(session.host->buttonPolls(), 1);
     EXPECT_EQ(session.context.live.regions, 0);
 }
@@ -126,7 +143,43 @@ TEST_F(TrackerTest, BandFollowsThePointerOutsideTheWindow) {
                           .release(HeadlessSession::at(30000, -30000)));
     Elastrack(anchor);
     expectFlushesShow(anchor, {{-25, -40}, {300, 400}, {-30000, 30000}});
-    EXPECT_FALSE(shownAtFlush[0] == before) << "the part inside the window shows";
+    EXPECT_NE(shownAtFlush[0], before) << "the part inside the window shows";
+}
+
+// Whether two regions hold the same pixels of the port.
+bool samePixels(const tb::Region& a, const tb::Region& b) {
+    for (int y = 0; y < HeadlessSession::kHeight; ++y)
+        for (int x = 0; x < HeadlessSession::kWidth; ++x)
+            if (a.contains(x, y) != b.contains(x, y))
+                return false;
+    return true;
+}
+
+// What the tracker hands the calls, which the screen cannot show: one region for the whole
+// drag, and at every flush that region holding the port's whole visible region (here not a
+// box, so neither the port's bounds nor the band's boxes pass for it).
+TEST_F(TrackerTest, EveryFlushOfADragGetsItsOneRegionHoldingTheWholeVisibleRegion) {
+    tb::Region visible(tb::Box{0, 0, 100, HeadlessSession::kHeight});
+    visible.add({100, 50, HeadlessSession::kWidth, HeadlessSession::kHeight});
+    session.port->setVisibleRegion(visible);
+    const Point anchor{30, 20};
+    startDrag(anchor, Script()
+                          .move(HeadlessSession::at(60, 70))
+                          .move(HeadlessSession::at(130, 100))
+                          .move(HeadlessSession::at(10, 5))
+                          .release(HeadlessSession::at(10, 5)));
+    Elastrack(anchor);
+
+    const spy::Calls& calls = spy::calls();
+    ASSERT_EQ(calls.made.size(), 1u) << "one region per drag";
+    EXPECT_EQ(calls.disposed, calls.made);
+    ASSERT_EQ(calls.flushes.size(), 4u);
+    for (const spy::Flush& flush : calls.flushes) {
+        EXPECT_EQ(flush.port, session.port.get());
+        EXPECT_EQ(flush.region, calls.made[0]);
+        EXPECT_TRUE(samePixels(flush.contents, visible))
+            << "flushed " << flush.contents << " of " << visible;
+    }
 }
 
 TEST_F(TrackerTest, EachDragSetsThePenAndOwnsOneRegion) {
@@ -143,7 +196,7 @@ TEST_F(TrackerTest, EachDragSetsThePenAndOwnsOneRegion) {
         GetPort(&current);
         EXPECT_EQ(current, session.port.get()) << "the tracker never switches ports";
     }
-    EXPECT_TRUE(session.shown().shown() == before);
+    EXPECT_SAME_IMAGE(session.shown().shown(), before);
 }
 
 }  // namespace

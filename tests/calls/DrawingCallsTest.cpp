@@ -4,6 +4,7 @@
 #include "calls/Toolbox.h"
 #include "core/Region.h"
 #include "support/HeadlessSession.h"
+#include "support/ImageCompare.h"
 
 namespace {
 
@@ -38,6 +39,29 @@ TEST(DrawingCalls, RegionsAreCountedAndVisibleRegionIsCopied) {
     EXPECT_EQ(session.context.live.regions, 0);
 }
 
+// A flush shows what changed inside the region it is given and nothing else; nil stands for the
+// port's whole visible region.
+TEST(DrawingCalls, QDFlushPortBufferShowsWhatChangedInItsRegionOrEverywhereForNil) {
+    HeadlessSession session;
+    SetPort(session.port.get());
+    const tb::PixelBuffer before = session.shown().shown();
+    const tb::Box leftHalf{0, 0, HeadlessSession::kWidth / 2, HeadlessSession::kHeight};
+    const Rect inLeftHalf{10, 10, 60, 70}, inRightHalf{10, 90, 60, 150};
+    FrameRect(&inLeftHalf);
+    FrameRect(&inRightHalf);
+
+    RgnHandle region = NewRgn();
+    region->set(leftHalf);
+    QDFlushPortBuffer(session.port.get(), region);
+    DisposeRgn(region);
+    tb::PixelBuffer leftShown = before;
+    leftShown.copyFrom(session.port->pixels(), leftHalf);
+    EXPECT_SAME_IMAGE(session.shown().shown(), leftShown) << "only the frame in the left half";
+
+    QDFlushPortBuffer(session.port.get(), nil);
+    EXPECT_SAME_IMAGE(session.shown().shown(), session.port->pixels()) << "the rest too";
+}
+
 TEST(DrawingCalls, WithoutACurrentPortOrArgumentsNothingHappens) {
     HeadlessSession session;
     const tb::PixelBuffer before = session.port->pixels();
@@ -53,7 +77,7 @@ TEST(DrawingCalls, WithoutACurrentPortOrArgumentsNothingHappens) {
     SetPort(session.port.get());
     FrameRect(nil);
     PaintArc(nil, 0, 90);
-    EXPECT_TRUE(session.port->pixels() == before);
+    EXPECT_SAME_IMAGE(session.port->pixels(), before);
     EXPECT_EQ(session.port->pen(), tb::Pen{});
 }
 
@@ -74,7 +98,7 @@ TEST(EventCalls, GetMouseIsLocalToTheCurrentPortAndSaturates) {
         EXPECT_FALSE(Button());
         Point p;
         GetMouse(&p);
-        EXPECT_EQ(p, c.local) << c.global.x << "," << c.global.y;
+        EXPECT_EQ(p, c.local) << c.global;
     }
 }
 

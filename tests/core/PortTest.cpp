@@ -7,6 +7,8 @@
 
 #include "core/Port.h"
 #include "core/Shapes.h"
+#include "support/Gray.h"
+#include "support/ImageCompare.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ TEST(Port, FlushSendsWhatChangedInsideTheAreaAndKeepsTheRest) {
 
     port.flush(port.visibleRegion());
     EXPECT_TRUE(regionOf(screen.presents[1]).samePixels(frameOf({40, 30, 60, 35})));
-    EXPECT_TRUE(screen.shown == port.pixels());
+    EXPECT_SAME_IMAGE(screen.shown, port.pixels());
 
     port.flush(port.visibleRegion());  // nothing changed: a present with no areas
     ASSERT_EQ(screen.presents.size(), 3u);
@@ -82,7 +84,7 @@ TEST(Port, DrawingStaysInsideTheVisibleRegion) {
 TEST(Port, ExclusiveOrDrawnTwiceTouchesNothingAndSendsNothing) {
     RecordingScreen screen;
     tb::Port port(kW, kH, &screen);
-    port.pen() = {tb::TransferMode::Xor, {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}}};
+    port.pen() = {tb::TransferMode::Xor, support::kGray};
     for (int i = 0; i < 2; ++i) {
         port.frameRect({3, 4, 40, 60});
         for (int a = 0; a < 360; a += 60)
@@ -91,16 +93,15 @@ TEST(Port, ExclusiveOrDrawnTwiceTouchesNothingAndSendsNothing) {
     port.flush(port.visibleRegion());
     ASSERT_EQ(screen.presents.size(), 1u);
     EXPECT_TRUE(screen.presents[0].empty());
-    EXPECT_TRUE(port.pixels() == tb::PixelBuffer(kW, kH, tb::kWhite));
+    EXPECT_SAME_IMAGE(port.pixels(), tb::PixelBuffer(kW, kH, tb::kWhite));
 }
 
 // Random sequences of shapes in random modes and patterns, with flushes in between, give the
 // same pixels and the same screen as drawing every shape at once.
 TEST(Port, HeldDrawingMatchesDrawingAtOnce) {
     std::mt19937 rng(99);
-    const tb::Pattern patterns[] = {tb::kBlackPattern,
-                                    {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}},
-                                    {{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}}};
+    const tb::Pattern patterns[] = {
+        tb::kBlackPattern, support::kGray, {{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}}};
     for (int round = 0; round < 100; ++round) {
         RecordingScreen screen;
         tb::Port port(kW, kH, &screen);
@@ -129,8 +130,8 @@ TEST(Port, HeldDrawingMatchesDrawingAtOnce) {
                 port.flush(port.visibleRegion());
         }
         port.flush(port.visibleRegion());
-        ASSERT_TRUE(port.pixels() == direct) << "round " << round;
-        ASSERT_TRUE(screen.shown == direct) << "round " << round;
+        ASSERT_SAME_IMAGE(port.pixels(), direct) << "round " << round;
+        ASSERT_SAME_IMAGE(screen.shown, direct) << "round " << round;
     }
 }
 

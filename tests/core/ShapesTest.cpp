@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Shapes.h"
+#include "support/ImageCompare.h"
 #include "support/Reference.h"
 
 namespace {
@@ -45,8 +46,7 @@ TEST(Frame, CoversTheInnerBorderOnce) {
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
                 ASSERT_EQ(covered(p, x, y), ref::onFrame(r, x, y))
-                    << "rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom
-                    << " pixel " << x << "," << y;
+                    << "rect " << r << " pixel " << x << "," << y;
     }
 }
 
@@ -57,8 +57,7 @@ TEST(Oval, WholeArcIsTheInscribedEllipse) {
             for (int y = 0; y < kSize; ++y)
                 for (int x = 0; x < kSize; ++x)
                     ASSERT_EQ(covered(p, x, y), ref::inOval(r, x, y))
-                        << "rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom
-                        << " arc " << arc << " pixel " << x << "," << y;
+                        << "rect " << r << " arc " << arc << " pixel " << x << "," << y;
         }
     }
 }
@@ -93,8 +92,8 @@ TEST(Wedge, MatchesTheReferenceAngles) {
                     if (v == ref::Verdict::Either)
                         continue;
                     ASSERT_EQ(covered(p, x, y), v == ref::Verdict::In)
-                        << "rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom
-                        << " wedge " << c.start << "+" << c.arc << " pixel " << x << "," << y;
+                        << "rect " << r << " wedge " << c.start << "+" << c.arc << " pixel " << x
+                        << "," << y;
                 }
         }
     }
@@ -122,9 +121,8 @@ TEST(Wedge, NeighboursTileTheOvalWithoutGapOrOverlap) {
                 });
                 const PixelBuffer whole =
                     draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); });
-                ASSERT_TRUE(tiled == whole)
-                    << "rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom
-                    << " step " << step << " from " << origin;
+                ASSERT_SAME_IMAGE(tiled, whole)
+                    << "rect " << r << " step " << step << " from " << origin;
             }
         }
     }
@@ -138,7 +136,7 @@ TEST(Wedge, NegativeArcRunsCounterClockwise) {
                 draw([&](tb::FillTarget& t) { tb::scanWedge(r, start, -arc, t); });
             const PixelBuffer fwd =
                 draw([&](tb::FillTarget& t) { tb::scanWedge(r, start - arc, arc, t); });
-            ASSERT_TRUE(back == fwd) << start << " " << arc;
+            ASSERT_SAME_IMAGE(back, fwd) << start << " " << arc;
         }
     }
 }
@@ -146,10 +144,13 @@ TEST(Wedge, NegativeArcRunsCounterClockwise) {
 TEST(Shapes, EmptyRectanglesAndZeroArcsDrawNothing) {
     const PixelBuffer blank(kSize, kSize, tb::kWhite);
     for (const Box& r : std::vector<Box>{{10, 10, 10, 20}, {10, 10, 20, 10}, {20, 20, 10, 10}}) {
-        EXPECT_TRUE(draw([&](tb::FillTarget& t) { tb::scanFrame(r, t); }) == blank);
-        EXPECT_TRUE(draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); }) == blank);
+        EXPECT_SAME_IMAGE(draw([&](tb::FillTarget& t) { tb::scanFrame(r, t); }), blank);
+        EXPECT_SAME_IMAGE(draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); }), blank);
     }
-    EXPECT_TRUE(draw([&](tb::FillTarget& t) { tb::scanWedge({4, 4, 40, 40}, 30, 0, t); }) == blank);
+    EXPECT_SAME_IMAGE(draw([&](tb::FillTarget& t) {
+                          tb::scanWedge({4, 4, 40, 40}, 30, 0, t);
+                      }),
+                      blank);
 }
 
 TEST(Shapes, ClippingKeepsExactlyThePixelsInsideTheRegion) {
@@ -185,7 +186,7 @@ TEST(Shapes, ExtremeCornersDrawOnlyWhatShowsAndRestoreWhenRepeated) {
                     tb::scanWedge(r, a, 45, t);
             }
         });
-        EXPECT_TRUE(twice == PixelBuffer(kSize, kSize, tb::kWhite));
+        EXPECT_SAME_IMAGE(twice, PixelBuffer(kSize, kSize, tb::kWhite)) << "rect " << r;
         const PixelBuffer once = draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); });
         for (int y = 0; y < kSize; y += 7)
             for (int x = 0; x < kSize; x += 5)

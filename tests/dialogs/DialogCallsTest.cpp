@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include "dialogs/Dialog.h"
 #include "host/HeadlessHost.h"
 #include "runtime/Context.h"
+#include "support/CapturedStream.h"
+#include "support/TestContext.h"
 #include "text/Font.h"
 
 namespace {
@@ -29,18 +32,11 @@ const char* const kTemplates = R"({"dialogs":[
 class DialogCallsTest : public testing::Test {
   protected:
     void SetUp() override {
-        auto host = std::make_unique<tb::HeadlessHost>();
-        host_ = host.get();
-        context_ = std::make_unique<tb::Context>(std::move(host));
         context_->resourceFile = std::filesystem::temp_directory_path() /
                                  ("dialog_calls_" + std::to_string(::getpid()) + ".json");
         std::ofstream(context_->resourceFile) << kTemplates;
-        tb::setContext(context_.get());
     }
-    void TearDown() override {
-        tb::setContext(nullptr);
-        std::filesystem::remove(context_->resourceFile);
-    }
+    void TearDown() override { std::filesystem::remove(context_->resourceFile); }
 
     tb::LiveCounts live() const { return context_->live; }
 
@@ -50,8 +46,9 @@ class DialogCallsTest : public testing::Test {
         return {.dialogs = n, .windows = n, .ports = n, .fonts = fonts};
     }
 
-    tb::HeadlessHost* host_ = nullptr;
-    std::unique_ptr<tb::Context> context_;
+    support::TestContext<> session_;
+    tb::HeadlessHost* host_ = session_.host;
+    tb::Context* context_ = &session_.context;
 };
 
 TEST_F(DialogCallsTest, DialogLivesFromGetNewDialogToDisposeDialog) {
@@ -142,15 +139,15 @@ TEST_F(DialogCallsTest, ContextFreesTheDialogsLeftOpenBeforeItsHost) {
         tb::setContext(&c);
         ASSERT_NE(GetNewDialog(1, nil, nil), nil);
         ASSERT_NE(GetNewDialog(2, nil, nil), nil);
-        tb::setContext(context_.get());
+        tb::setContext(context_);
     }
     EXPECT_EQ(openAtEnd, 0u);
 }
 
 TEST_F(DialogCallsTest, MissingTemplateGivesNilSilently) {
-    testing::internal::CaptureStderr();
+    support::CapturedStream err(STDERR_FILENO);
     EXPECT_EQ(GetNewDialog(1234, nil, nil), nil);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(err.text(), "");
     EXPECT_TRUE(context_->failed);
     EXPECT_TRUE(host_->windows().empty());
     EXPECT_EQ(live(), tb::LiveCounts{});

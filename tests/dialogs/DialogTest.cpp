@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
 #include "dialogs/Dialog.h"
 #include "host/HeadlessHost.h"
+#include "support/ImageCompare.h"
 
 namespace {
 
@@ -33,11 +35,21 @@ tb::DialogTemplate testTemplate() {
 
 const tb::DialogTemplate kTemplate = testTemplate();
 
+// Item `number`'s rectangle, in the window's local coordinates.
+const tb::Rect& rectOf(int number) {
+    return kTemplate.items[number - 1].rect;
+}
+
+// The row through the middle of item `number`, clear of its rounded corners.
+int middleRow(int number) {
+    return (rectOf(number).top + rectOf(number).bottom) / 2;
+}
+
 // The centre of item `number` in global coordinates.
 GlobalPoint centre(int number) {
-    const tb::Rect& r = kTemplate.items[number - 1].rect;
+    const tb::Rect& r = rectOf(number);
     return {kTemplate.bounds.left + (r.left + r.right) / 2,
-            kTemplate.bounds.top + (r.top + r.bottom) / 2};
+            kTemplate.bounds.top + middleRow(number)};
 }
 
 // A local position in global coordinates.
@@ -45,7 +57,13 @@ GlobalPoint global(int x, int y) {
     return {kTemplate.bounds.left + x, kTemplate.bounds.top + y};
 }
 
-const GlobalPoint kNowhere = global(100, 50);  // inside the window, in no item
+constexpr int kNowhereX = 100, kNowhereY = 50;  // inside the window, in no item
+const GlobalPoint kNowhere = global(kNowhereX, kNowhereY);
+
+// Where the label of the default button may lie: its inside, away from the outline and the
+// rounded corners.
+const tb::Box kLabelArea{rectOf(1).left + 7, rectOf(1).top + 5, rectOf(1).right - 7,
+                         rectOf(1).bottom - 5};
 
 class DialogTest : public testing::Test {
   protected:
@@ -69,43 +87,45 @@ TEST_F(DialogTest, OpensItsWindowDrawnAndShown) {
     ASSERT_EQ(host_.windows().size(), 1u);
     EXPECT_EQ(shown().title(), "Test");
     EXPECT_EQ(shown().frame(), tb::Box::fromRect(kTemplate.bounds));
-    EXPECT_EQ(dialog.window().port().globalLeft(), 50);
-    EXPECT_EQ(dialog.window().port().globalTop(), 40);
-    EXPECT_EQ(shown().shown(), dialog.window().port().pixels()) << "everything drawn is shown";
+    EXPECT_EQ(dialog.window().port().globalLeft(), kTemplate.bounds.left);
+    EXPECT_EQ(dialog.window().port().globalTop(), kTemplate.bounds.top);
+    EXPECT_SAME_IMAGE(shown().shown(), dialog.window().port().pixels())
+        << "everything drawn is shown";
 
-    EXPECT_EQ(shownAt(100, 50), tb::kWhite);
-    // The default button's outline is three pixels deep, a plain button's one.
-    EXPECT_EQ(shownAt(111, 82), tb::kBlack);
-    EXPECT_EQ(shownAt(112, 82), tb::kBlack);
-    EXPECT_EQ(shownAt(113, 82), tb::kWhite);
-    EXPECT_NE(shownAt(10, 82), tb::kWhite);
-    EXPECT_EQ(shownAt(11, 82), tb::kWhite);
+    EXPECT_EQ(shownAt(kNowhereX, kNowhereY), tb::kWhite);
+    // The default button's outline is three pixels deep, a plain (here disabled) button's one.
+    const int defaultLeft = rectOf(1).left, plainLeft = rectOf(4).left;
+    for (int x = defaultLeft; x < defaultLeft + 3; ++x)
+        EXPECT_EQ(shownAt(x, middleRow(1)), tb::kBlack) << x;
+    EXPECT_EQ(shownAt(defaultLeft + 3, middleRow(1)), tb::kWhite);
+    EXPECT_NE(shownAt(plainLeft, middleRow(4)), tb::kWhite);
+    EXPECT_EQ(shownAt(plainLeft + 1, middleRow(4)), tb::kWhite);
     // A user item has a light frame.
-    EXPECT_NE(shownAt(105, 40), tb::kWhite);
-    EXPECT_NE(shownAt(105, 40), tb::kBlack);
+    EXPECT_NE(shownAt(rectOf(5).left, middleRow(5)), tb::kWhite);
+    EXPECT_NE(shownAt(rectOf(5).left, middleRow(5)), tb::kBlack);
 }
 
 TEST_F(DialogTest, LabelsAreCentredInTheirButtons) {
     tb::Dialog& dialog = open();
     const tb::PixelBuffer& pixels = dialog.window().port().pixels();
     tb::Box ink;
-    for (int y = 75; y < 89; ++y) {
-        for (int x = 117; x < 183; ++x) {
+    for (int y = kLabelArea.top; y < kLabelArea.bottom; ++y) {
+        for (int x = kLabelArea.left; x < kLabelArea.right; ++x) {
             if (pixels.at(x, y) == tb::kBlack)
                 ink = tb::unite(ink, {x, y, x + 1, y + 1});
         }
     }
     ASSERT_FALSE(ink.empty()) << "no label";
-    EXPECT_NEAR(ink.left + ink.right, 110 + 190, 4);
-    EXPECT_NEAR(ink.top + ink.bottom, 70 + 94, 4);
+    EXPECT_NEAR(ink.left + ink.right, rectOf(1).left + rectOf(1).right, 4);
+    EXPECT_NEAR(ink.top + ink.bottom, rectOf(1).top + rectOf(1).bottom, 4);
 }
 
 TEST_F(DialogTest, WithoutAFontItemsComeWithoutText) {
     tb::Dialog& dialog = open(Script().key(KeyCode::Return), false);
     const tb::PixelBuffer& pixels = dialog.window().port().pixels();
-    for (int y = 75; y < 89; ++y) {
-        for (int x = 117; x < 183; ++x)
-            ASSERT_EQ(pixels.at(x, y), tb::kWhite);
+    for (int y = kLabelArea.top; y < kLabelArea.bottom; ++y) {
+        for (int x = kLabelArea.left; x < kLabelArea.right; ++x)
+            ASSERT_EQ(pixels.at(x, y), tb::kWhite) << x << "," << y;
     }
     EXPECT_EQ(dialog.modal(), 1);
 }
@@ -128,6 +148,10 @@ struct ModalCase {
     Script script;
     int item;
 };
+
+void PrintTo(const ModalCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script << " hits item " << c.item;
+}
 
 class ModalTest : public DialogTest, public testing::WithParamInterface<ModalCase> {};
 
@@ -167,6 +191,13 @@ struct HighlightCase {
     std::vector<bool> highlighted;  // at each present while the dialog is modal
 };
 
+void PrintTo(const HighlightCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script << " shows the button";
+    for (const bool on : c.highlighted)
+        *os << (on ? " pressed," : " plain,");
+    *os << (c.highlighted.empty() ? " never changed" : " at its presents");
+}
+
 class HighlightTest : public DialogTest, public testing::WithParamInterface<HighlightCase> {};
 
 TEST_P(HighlightTest, ShowsTheButtonPressedWhileItCounts) {
@@ -174,11 +205,12 @@ TEST_P(HighlightTest, ShowsTheButtonPressedWhileItCounts) {
     const tb::PixelBuffer before = shown().shown();
     std::vector<bool> highlighted;
     host_.windows().back()->onPresent = [&](const tb::HeadlessWindow& w) {
-        highlighted.push_back(w.shown().at(114, 82) == tb::kBlack);
+        // A pixel just inside the default button's outline, white unless highlighted.
+        highlighted.push_back(w.shown().at(rectOf(1).left + 4, middleRow(1)) == tb::kBlack);
     };
     dialog_->modal();
     EXPECT_EQ(highlighted, GetParam().highlighted);
-    EXPECT_EQ(shown().shown(), before);
+    EXPECT_SAME_IMAGE(shown().shown(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,10 +231,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Items at the edges of the 16-bit range, beyond the window and over each other: each is drawn
 // as far as it lies inside the window, a press goes to the first item under it inside the
 // window, and what lies outside the window is never pressed.
+constexpr int kEdgeWidth = 80, kEdgeHeight = 60;
+
 tb::DialogTemplate edgeTemplate() {
     tb::DialogTemplate t;
     t.title = "Edges";
-    t.bounds = {100, 100, 160, 180};  // 80 wide, 60 high
+    t.bounds = {100, 100, 100 + kEdgeHeight, 100 + kEdgeWidth};
     t.items = {
         {ItemKind::Button, {10, 10, 30, 70}, true, "OK"},                         // 1
         {ItemKind::Button, {20, 40, 50, 32767}, true, "Wide"},                    // 2, under 1
@@ -219,6 +253,10 @@ struct EdgeCase {
     int item;
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script << " hits item " << c.item;
+}
+
 // A local position of the edge template's window in global coordinates.
 GlobalPoint edgeAt(int x, int y) {
     return {100 + x, 100 + y};
@@ -232,13 +270,15 @@ class EdgeItemsTest : public testing::TestWithParam<EdgeCase> {
 TEST_F(EdgeItemsTest, ItemsAreDrawnClippedToTheWindow) {
     tb::Dialog dialog(host_, edgeTemplate(), tb::Font::findSans(tb::Dialog::kTextPixels).font);
     const tb::PixelBuffer& shown = host_.windows().back()->shown();
-    EXPECT_EQ(shown, dialog.window().port().pixels());
-    EXPECT_EQ(shown.width(), 80);
+    EXPECT_SAME_IMAGE(shown, dialog.window().port().pixels());
+    EXPECT_EQ(shown.width(), kEdgeWidth);
     // The wide button's outline runs on to the window's right edge, the lower user item's
     // frame to its left and bottom edges.
-    EXPECT_EQ(shown.at(79, 20), tb::kBlack);
-    EXPECT_NE(shown.at(0, 40), tb::kWhite);
-    EXPECT_NE(shown.at(29, 59), tb::kWhite);
+    const tb::DialogTemplate t = edgeTemplate();
+    const tb::Rect &wide = t.items[1].rect, &lower = t.items[4].rect;
+    EXPECT_EQ(shown.at(kEdgeWidth - 1, wide.top), tb::kBlack);
+    EXPECT_NE(shown.at(0, lower.top), tb::kWhite);
+    EXPECT_NE(shown.at(lower.right - 1, kEdgeHeight - 1), tb::kWhite);
 }
 
 TEST_P(EdgeItemsTest, PressesGoToTheFirstItemInsideTheWindow) {

@@ -18,10 +18,11 @@
 
 #include "core/Port.h"
 #include "runtime/Context.h"
+#include "support/Gray.h"
 
 namespace {
 
-constexpr tb::Pattern kGray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+using support::kGray;
 
 // Each pixel names its place: red is x, green is y (both modulo 256), blue a fixed mark.
 tb::Pixel positionColour(int x, int y) {

@@ -1,8 +1,8 @@
 """The real program on a private X server, driven as a user drives it.
 
-Settings (from CTest): ELASTRACK, the program; ELASTRACK_TITLE, its dialog's title;
-ELASTRACK_ITEM1 and ELASTRACK_DRAG_FROM, points "x,y" in window coordinates inside item 1 and
-inside the drag area. When E2E_ARTIFACTS is set, a screenshot of the dialog in the middle of a
+Settings (from CTest): ELASTRACK, the program; ELASTRACK_RESOURCES_FILE, the dialog template
+it reads, from which the tests take its title and where its parts lie (see dialogtemplate.py).
+When E2E_ARTIFACTS is set, a screenshot of the dialog in the middle of a
 drag is left there as dialog-drag.png.
 """
 
@@ -10,13 +10,11 @@ import os
 import signal
 import time
 
+import dialogtemplate
 import hostprobe
 import x11test
 
-
-def point(name):
-    x, y = os.environ[name].split(",")
-    return int(x), int(y)
+DIALOG = dialogtemplate.load()
 
 
 class ProgramTestCase(x11test.TestCase):
@@ -42,7 +40,7 @@ class ProgramTestCase(x11test.TestCase):
         return frame[0] + local[0], frame[1] + local[1]
 
     def begin_drag(self, program, frame):
-        x, y = self.screen_point(frame, point("ELASTRACK_DRAG_FROM"))
+        x, y = self.screen_point(frame, DIALOG.drag_from)
         self.server.xdotool("mousemove", x, y, "mousedown", 1)
 
     def move_and_settle(self, frame, local):
@@ -61,12 +59,12 @@ class ProgramTestCase(x11test.TestCase):
 class DialogTests(ProgramTestCase):
     def test_dialog_shows_its_title(self):
         _, wid, _ = self.open_dialog()
-        self.assertEqual(self.server.window_title(wid), os.environ["ELASTRACK_TITLE"])
+        self.assertEqual(self.server.window_title(wid), DIALOG.title)
 
     def test_band_follows_the_drag_inside_and_outside_and_is_erased_on_release(self):
         program, _, frame = self.open_dialog()
         width, height = frame[2], frame[3]
-        anchor = point("ELASTRACK_DRAG_FROM")
+        anchor = DIALOG.drag_from
         before = self.server.screenshot().crop(*frame)
         self.begin_drag(program, frame)
         corners = [(anchor[0] + 260, anchor[1] + 170), (width + 50, height + 30), (-30, -20)]
@@ -83,7 +81,7 @@ class DialogTests(ProgramTestCase):
 
     def test_holding_still_in_a_drag_uses_almost_no_processor_time(self):
         program, _, frame = self.open_dialog()
-        anchor = point("ELASTRACK_DRAG_FROM")
+        anchor = DIALOG.drag_from
         self.begin_drag(program, frame)
         self.move_and_settle(frame, (anchor[0] + 40, anchor[1] + 30))
         used = program.cpu_seconds()
@@ -98,7 +96,7 @@ class EndingTests(ProgramTestCase):
     def test_the_ways_to_end_the_program_end_it_with_status_0(self):
         cases = [
             ("click item 1", lambda wid, frame: self.server.xdotool(
-                "mousemove", *self.screen_point(frame, point("ELASTRACK_ITEM1")), "click", 1)),
+                "mousemove", *self.screen_point(frame, DIALOG.item1), "click", 1)),
             ("Return", lambda wid, frame: self.server.xdotool("key", "Return")),
             ("Enter", lambda wid, frame: self.server.xdotool("key", "KP_Enter")),
             ("Escape", lambda wid, frame: self.server.xdotool("key", "Escape")),

@@ -12,7 +12,7 @@ import hostprobe
 import test_program
 import waylandtest
 import x11test
-from test_program import point
+from test_program import DIALOG
 
 
 class ScaledCase:
@@ -45,7 +45,7 @@ class ScaledCase:
         pixels."""
         blocks = blocks or k
         width, height = reference.width, reference.height
-        anchor = point("ELASTRACK_DRAG_FROM")
+        anchor = DIALOG.drag_from
         self.assertImagesEqual(self.settled(shot), reference.scaled(blocks), "the dialog")
         self.server.xdotool("mousemove", *self.at(frame, anchor, k), "mousedown", 1)
         # Inside the window, and beyond its top-left corner (the scaled window fills the

@@ -13,7 +13,7 @@ import time
 import hostprobe
 import test_program
 import x11test
-from test_program import point
+from test_program import DIALOG
 
 FLICKS = 20
 FAR_AWAY = (900, 700)  # on the screen, well outside the dialog
@@ -68,7 +68,7 @@ class FlickTests(WindowTestCase):
     def assertNotDragging(self, frame, before, name):
         """A program still dragging draws the band where the bare pointer goes: bring the
         pointer back over the window and see that the dialog stays as it was."""
-        inside = self.screen_point(frame, point("ELASTRACK_DRAG_FROM"))
+        inside = self.screen_point(frame, DIALOG.drag_from)
         self.server.xdotool("mousemove", inside[0] + 90, inside[1] + 70)
         self.assertImagesEqual(self.wait_for(frame, before), before, name)
         time.sleep(0.15)
@@ -79,7 +79,7 @@ class FlickTests(WindowTestCase):
         before = self.server.screenshot().crop(*frame)
         for attempt in range(FLICKS):
             with self.subTest(attempt=attempt):
-                self.flick_from(frame, point("ELASTRACK_DRAG_FROM"))
+                self.flick_from(frame, DIALOG.drag_from)
                 self.assertNotDragging(frame, before, f"after flick {attempt}")
         self.assertEndsWithReturn(program)
 
@@ -96,7 +96,7 @@ class FlickTests(WindowTestCase):
             before = self.server.screenshot().crop(*frame)
             for attempt in range(FLICKS):
                 with self.subTest(attempt=attempt):
-                    self.flick_from(frame, point("ELASTRACK_ITEM1"))
+                    self.flick_from(frame, DIALOG.item1)
                     self.assertImagesEqual(self.wait_for(frame, before), before,
                                            f"after flick {attempt}")
             self.assertIsNone(program.process.poll(), "a release outside Done is no hit")
@@ -120,7 +120,7 @@ class WindowSystemTests(WindowTestCase):
             self.assertImagesEqual(self.wait_for(frame, before), before, "kept its size")
             self.assertEqual(self.server.window_geometry(wid), frame)
         with self.subTest("during a drag"):
-            anchor = point("ELASTRACK_DRAG_FROM")
+            anchor = DIALOG.drag_from
             corner = (anchor[0] + 200, anchor[1] + 120)
             self.begin_drag(program, frame)
             self.move_and_settle(frame, corner)
@@ -135,7 +135,7 @@ class WindowSystemTests(WindowTestCase):
     def test_the_band_follows_the_pointer_when_the_window_moves_during_a_drag(self):
         program, wid, frame = self.open_dialog()
         before = self.server.screenshot().crop(*frame)
-        anchor = point("ELASTRACK_DRAG_FROM")
+        anchor = DIALOG.drag_from
         self.begin_drag(program, frame)
         self.move_and_settle(frame, (anchor[0] + 100, anchor[1] + 60))
         self.server.xdotool("windowmove", wid, frame[0] + 180, frame[1] + 150)
@@ -223,7 +223,7 @@ class VisualTests(WindowTestCase):
         return last
 
     def test_every_true_colour_depth_shows_the_dialog_and_the_band_exactly(self):
-        anchor = point("ELASTRACK_DRAG_FROM")
+        anchor = DIALOG.drag_from
         corner = (anchor[0] + 230, anchor[1] + 150)
         # The port's own pixels, from a display that stores them as they are.
         program, _, frame = self.open_dialog()

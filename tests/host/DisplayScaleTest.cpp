@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "host/DisplayScale.h"
 
 namespace {
@@ -9,6 +12,15 @@ struct ScaleCase {
     tb::ScaleHints hints;
     int scale;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    const auto text = [](const char* s) {
+        return s != nullptr ? '"' + std::string(s) + '"' : "unset";
+    };
+    *os << c.name << ": TOOLBOX_SCALE " << text(c.hints.toolboxScale) << ", output scale "
+        << c.hints.outputScale << ", Xft.dpi " << text(c.hints.xftDpi) << ", GDK_SCALE "
+        << text(c.hints.gdkScale) << " give " << c.scale;
+}
 
 class ChooseScale : public testing::TestWithParam<ScaleCase> {};
 

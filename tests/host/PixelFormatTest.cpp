@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "host/PixelFormat.h"
@@ -13,6 +14,14 @@ struct FormatCase {
     // The device values of white, black and 0x00C08040.
     std::uint32_t white, black, sample;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    const std::ios::fmtflags flags = os->flags();
+    *os << c.name << ": " << c.format.bytesPerPixel << " bytes, " << std::hex << "red "
+        << c.format.red << ", green " << c.format.green << ", blue " << c.format.blue
+        << (c.format.msbFirst ? ", most significant byte first" : "");
+    os->flags(flags);
+}
 
 class PixelConversion : public testing::TestWithParam<FormatCase> {};
 

@@ -1,5 +1,6 @@
-#include <grp.h>
 #include <gtest/gtest.h>
+
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,10 +10,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "resources/DialogTemplate.h"
+#include "support/Printers.h"
 
 namespace {
 
@@ -123,6 +126,23 @@ struct Malformed {
     std::string bytes;
     const char* says;  // a part of the message that tells what is wrong
 };
+
+// The file's first bytes, printable ones as they are, and how many more there are.
+void PrintTo(const Malformed& m, std::ostream* os) {
+    constexpr std::size_t kShown = 60;
+    *os << m.name << ": " << m.bytes.size() << " bytes \"";
+    for (std::size_t i = 0; i < m.bytes.size() && i < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(m.bytes[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            *os << m.bytes[i];
+        } else {
+            const char* digits = "0123456789abcdef";
+            *os << "\\x" << digits[c >> 4] << digits[c & 15];
+        }
+    }
+    *os << (m.bytes.size() > kShown ? "\"..." : "\"") << ", the message holding \"" << m.says
+        << '"';
+}
 
 class MalformedFileTest : public testing::TestWithParam<Malformed> {};
 

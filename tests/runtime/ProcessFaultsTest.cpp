@@ -1,7 +1,8 @@
 // The default host makes the process's standard streams safe before it opens anything, and
 // makes SIGINT and SIGTERM end the process with one line, whatever the host.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -6,39 +6,36 @@
 
 #include "core/Port.h"
 #include "host/HeadlessHost.h"
-#include "runtime/Context.h"
-#include "support/Exited.h"
+#include "support/TestContext.h"
 
 namespace support {
 
-class HeadlessSession {
+class HeadlessSession : public TestContext<> {
   public:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;
     static constexpr int kLeft = 300;  // where the window's content lies on the screen
     static constexpr int kTop = 200;
+    // Stripes three rows high every six rows, and over them one patch of another colour.
+    static constexpr int kStripePeriod = 6;
+    static constexpr int kStripeHeight = 3;
+    static constexpr tb::Box kPatch{40, 30, 90, 70};
 
-    HeadlessSession() : context(std::make_unique<tb::HeadlessHost>()) {
-        host = static_cast<tb::HeadlessHost*>(&context.host());
-        context.exit = [](int status) { throw Exited{status}; };
-        tb::setContext(&context);
+    HeadlessSession() {
         window = host->openWindow({"test", {kLeft, kTop, kLeft + kWidth, kTop + kHeight}});
         port = std::make_unique<tb::Port>(kWidth, kHeight, window.get());
         port->setGlobalOrigin(kLeft, kTop);
         port->fillBox(port->bounds(), tb::kWhite);
-        for (int y = 0; y < kHeight; y += 6)
-            port->fillBox({0, y, kWidth, y + 3}, 0x00102030u + 0x00010203u * y);
-        port->fillBox({40, 30, 90, 70}, 0x00C08040);
+        for (int y = 0; y < kHeight; y += kStripePeriod)
+            port->fillBox({0, y, kWidth, y + kStripeHeight}, 0x00102030u + 0x00010203u * y);
+        port->fillBox(kPatch, 0x00C08040);
         port->flush(port->visibleRegion());
     }
-    ~HeadlessSession() { tb::setContext(nullptr); }
 
     // Global position of a point in the port's local coordinates.
     static tb::GlobalPoint at(int h, int v) { return {kLeft + h, kTop + v}; }
     tb::HeadlessWindow& shown() { return *static_cast<tb::HeadlessWindow*>(window.get()); }
 
-    tb::Context context;
-    tb::HeadlessHost* host;
     std::unique_ptr<tb::HostWindow> window;
     std::unique_ptr<tb::Port> port;
 };

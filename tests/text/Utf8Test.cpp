@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,9 +10,21 @@
 namespace {
 
 struct Decoding {
+    const char* name;
     std::string bytes;
     std::vector<char32_t> codes;
 };
+
+void PrintTo(const Decoding& d, std::ostream* os) {
+    const std::ios::fmtflags flags = os->flags();
+    *os << d.name << ": bytes" << std::hex;
+    for (const char byte : d.bytes)
+        *os << ' ' << static_cast<int>(static_cast<unsigned char>(byte));
+    *os << " give";
+    for (const char32_t code : d.codes)
+        *os << " U+" << static_cast<std::uint32_t>(code);
+    os->flags(flags);
+}
 
 class Utf8Test : public testing::TestWithParam<Decoding> {};
 
@@ -25,15 +39,20 @@ TEST_P(Utf8Test, DecodesOrReplacesEachSequence) {
 constexpr char32_t kBad = tb::kReplacementCharacter;
 
 INSTANTIATE_TEST_SUITE_P(Sequences, Utf8Test,
-                         testing::Values(Decoding{"Ok", {'O', 'k'}}, Decoding{"\xc3\xa9", {0xE9}},
-                                         Decoding{"\xe2\x82\xac", {0x20AC}},
-                                         Decoding{"\xf0\x9f\x99\x82", {0x1F642}},
-                                         Decoding{"\xc0\xaf", {kBad, kBad}},            // overlong
-                                         Decoding{"\xed\xa0\x80", {kBad, kBad, kBad}},  // surrogate
-                                         Decoding{"\xe2\x82", {kBad, kBad}},            // cut short
-                                         Decoding{"\xff"
+                         testing::Values(Decoding{"Ascii", "Ok", {'O', 'k'}},
+                                         Decoding{"TwoBytes", "\xc3\xa9", {0xE9}},
+                                         Decoding{"ThreeBytes", "\xe2\x82\xac", {0x20AC}},
+                                         Decoding{"FourBytes", "\xf0\x9f\x99\x82", {0x1F642}},
+                                         Decoding{"Overlong", "\xc0\xaf", {kBad, kBad}},
+                                         Decoding{"Surrogate", "\xed\xa0\x80", {kBad, kBad, kBad}},
+                                         Decoding{"CutShort", "\xe2\x82", {kBad, kBad}},
+                                         Decoding{"InvalidByte",
+                                                  "\xff"
                                                   "a",
                                                   {kBad, 'a'}},
-                                         Decoding{"\x80", {kBad}}));
+                                         Decoding{"LoneContinuation", "\x80", {kBad}}),
+                         [](const testing::TestParamInfo<Decoding>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
