@@ -50,14 +50,16 @@ class PathHost : public tb::Host {
         return inner_->openWindow(request);
     }
     void showArrowCursor() override { inner_->showArrowCursor(); }
-    bool buttonDown() override {
-        if (step_ >= steps_)
-            return false;
+    void takeInput() override {}
+    void pollButton() override {
+        down_ = step_ < steps_;
+        if (!down_)
+            return;
         const bench::PathPoint p = bench::pathPointer(case_, w_, h_, step_++, steps_);
         pointer_ = {origin_.x + p.h, origin_.y + p.v};
-        return true;
     }
-    tb::GlobalPoint pointer() override { return pointer_; }
+    bool buttonDown() const override { return down_; }
+    tb::GlobalPoint pointer() const override { return pointer_; }
     tb::InputEvent nextEvent() override { return inner_->nextEvent(); }
 
   private:
@@ -65,6 +67,7 @@ class PathHost : public tb::Host {
     bench::PathCase case_ = bench::PathCase::Big;
     int w_ = 0, h_ = 0, steps_ = 0, step_ = 0;
     tb::GlobalPoint origin_, pointer_;
+    bool down_ = false;
 };
 
 struct Summary {

@@ -58,12 +58,13 @@ void say(const char* what) {
 }
 
 void track(tb::Host& host, tb::Port& port) {
+    host.takeInput();
     const tb::Point anchor = toLocal(port, host.pointer());
     tb::GlobalPoint last = host.pointer();
     tb::Point corner = toLocal(port, last);
     drawBand(port, anchor, corner);
     port.flush(port.visibleRegion());
-    while (host.buttonDown()) {
+    for (host.pollButton(); host.buttonDown(); host.pollButton()) {
         const tb::GlobalPoint now = host.pointer();
         if (now == last)
             continue;

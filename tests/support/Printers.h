@@ -13,6 +13,7 @@
 #include "core/Pattern.h"
 #include "core/PixelBuffer.h"
 #include "core/Region.h"
+#include "dialogs/Window.h"
 #include "host/HeadlessHost.h"
 #include "host/Host.h"
 #include "resources/DialogTemplate.h"
@@ -36,6 +37,10 @@ inline std::ostream& operator<<(std::ostream& os, const Point& p) {
 
 inline std::ostream& operator<<(std::ostream& os, const GlobalPoint& p) {
     return os << '(' << p.x << ", " << p.y << ')';
+}
+
+inline std::ostream& operator<<(std::ostream& os, const LocalPoint& p) {
+    return os << "local (" << p.x << ", " << p.y << ')';
 }
 
 inline std::ostream& operator<<(std::ostream& os, const Region& r) {

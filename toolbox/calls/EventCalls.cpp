@@ -10,7 +10,9 @@
 using tb::context;
 
 Boolean Button() {
-    return context().host().buttonDown();
+    tb::Host& host = context().host();
+    host.pollButton();
+    return host.buttonDown();
 }
 
 namespace {
@@ -26,6 +28,7 @@ void GetMouse(Point* mouseLoc) {
     if (mouseLoc == nullptr)
         return;
     tb::Context& c = context();
+    c.host().takeInput();
     const tb::GlobalPoint global = c.host().pointer();
     const tb::Port* port = c.currentPort;
     // The window system may have moved the port's window since it was last asked.

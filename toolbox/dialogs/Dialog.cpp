@@ -145,7 +145,7 @@ void Dialog::invertButton(int number) {
                    insideRadius(number));
 }
 
-int Dialog::itemAt(GlobalPoint local) const {
+int Dialog::itemAt(LocalPoint local) const {
     if (!window_.port().bounds().contains(local.x, local.y))
         return 0;
     for (std::size_t i = 0; i < template_.items.size(); ++i) {
@@ -158,13 +158,14 @@ int Dialog::itemAt(GlobalPoint local) const {
 bool Dialog::trackButton(int number) {
     const Box area = boxOf(template_.items[number - 1]);
     const auto pointerInside = [&] {
-        const GlobalPoint local = window_.toLocal(host_.pointer());
+        host_.takeInput();
+        const LocalPoint local = window_.toLocal(host_.pointer());
         return area.contains(local.x, local.y);
     };
     bool highlighted = true;
     invertButton(number);
     show();
-    while (host_.buttonDown()) {
+    for (host_.pollButton(); host_.buttonDown(); host_.pollButton()) {
         if (pointerInside() != highlighted) {
             highlighted = !highlighted;
             invertButton(number);

@@ -45,7 +45,7 @@ class Dialog {
     int modal();
 
     // The number of the item under a local position, or 0.
-    int itemAt(GlobalPoint local) const;
+    int itemAt(LocalPoint local) const;
 
   private:
     // The item each kind of event hits, if any.

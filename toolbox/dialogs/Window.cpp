@@ -17,7 +17,7 @@ Window::Window(Host& host, const WindowRequest& request)
     followHost();
 }
 
-GlobalPoint Window::toLocal(GlobalPoint global) const {
+LocalPoint Window::toLocal(GlobalPoint global) const {
     const Box frame = hostWindow_->frame();
     return {global.x - frame.left, global.y - frame.top};
 }

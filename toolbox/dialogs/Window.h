@@ -9,6 +9,13 @@
 
 namespace tb {
 
+// A position in a window's local coordinates: (0, 0) is its content's top-left pixel.
+struct LocalPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const LocalPoint&, const LocalPoint&) = default;
+};
+
 class Window {
   public:
     // Opens the host window in front of all others; throws when the host cannot open one.
@@ -22,7 +29,7 @@ class Window {
     const HostWindow& hostWindow() const { return *hostWindow_; }
 
     // A global position in the port's local coordinates, where the window is now.
-    GlobalPoint toLocal(GlobalPoint global) const;
+    LocalPoint toLocal(GlobalPoint global) const;
     // Puts the port's global origin on the window's content corner again, after the window
     // system may have moved the window.
     void followHost();

@@ -206,7 +206,7 @@ void BrowserHost::takeInput() {
     }
 }
 
-bool BrowserHost::buttonDown() {
+void BrowserHost::pollButton() {
     takeInput();
     // Nothing new can come in while the program runs: the page receives input only while the
     // program waits.
@@ -225,12 +225,6 @@ bool BrowserHost::buttonDown() {
             reported_ = !reported_;
         }
     }
-    return reported_;
-}
-
-GlobalPoint BrowserHost::pointer() {
-    takeInput();
-    return pointer_;
 }
 
 InputEvent BrowserHost::nextEvent() {

@@ -58,12 +58,13 @@ class BrowserHost : public Host {
     std::unique_ptr<HostWindow> openWindow(const WindowRequest& request) override;
     void showArrowCursor() override;
 
-    // Reports every change of the button to at least one poll, in order: a press and release
-    // that both come in between two polls make one poll see the button down and the next see it
-    // up. When nothing has come in since the last poll it first yields to the browser until
-    // input comes, so holding still costs nothing.
-    bool buttonDown() override;
-    GlobalPoint pointer() override;
+    // Takes in what the page has received since the last time.
+    void takeInput() override;
+    // When nothing has come in since the last poll it first yields to the browser until input
+    // comes, so holding still costs nothing.
+    void pollButton() override;
+    bool buttonDown() const override { return reported_; }
+    GlobalPoint pointer() const override { return pointer_; }
     // Yields to the browser until a dialog event comes.
     InputEvent nextEvent() override;
     // Yields to the browser for `length`, so that the page shows what was drawn.
@@ -72,8 +73,6 @@ class BrowserHost : public Host {
   private:
     friend class BrowserWindow;
 
-    // Takes in what the page has received since the last time.
-    void takeInput();
     void setButton(bool down);
     BrowserWindow* windowWithId(int id) const;
 

@@ -125,11 +125,11 @@ InputEvent eventFor(const ScriptStep& step, HostWindow* front) {
 
 }  // namespace
 
-bool HeadlessHost::buttonDown() {
+void HeadlessHost::pollButton() {
     ++buttonPolls_;
     if (steps_.empty()) {
         down_ = false;
-        return down_;
+        return;
     }
     const ScriptStep step = steps_.front();
     steps_.pop_front();
@@ -138,7 +138,6 @@ bool HeadlessHost::buttonDown() {
     if (step.kind == ScriptStep::Kind::Key || step.kind == ScriptStep::Kind::Close) {
         pending_.push_back(eventFor(step, windows_.empty() ? nullptr : windows_.back()));
     }
-    return down_;
 }
 
 InputEvent HeadlessHost::nextEvent() {

@@ -74,9 +74,12 @@ class HeadlessHost : public Host {
     std::unique_ptr<HostWindow> openWindow(const WindowRequest& request) override;
     void showArrowCursor() override { arrowShown_ = true; }
 
+    // The scripted user does nothing between polls.
+    void takeInput() override {}
     // One poll plays one step. Once the script is over, the scripted user has let go.
-    bool buttonDown() override;
-    GlobalPoint pointer() override { return pointer_; }
+    void pollButton() override;
+    bool buttonDown() const override { return down_; }
+    GlobalPoint pointer() const override { return pointer_; }
     // Plays steps up to the next event. Once the script is over, the front window is asked to
     // close, so a scripted session always comes to an end.
     InputEvent nextEvent() override;

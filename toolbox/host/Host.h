@@ -59,10 +59,23 @@ class Host {
     virtual std::unique_ptr<HostWindow> openWindow(const WindowRequest& request) = 0;
     virtual void showArrowCursor() = 0;
 
-    // Live input. Each call may take in what the window system has sent since the last one;
-    // events a dialog needs (keys, presses, close requests) are kept for nextEvent.
-    virtual bool buttonDown() = 0;
-    virtual GlobalPoint pointer() = 0;
+    // Live input, taken in apart from being read, as a window system's event queue is pumped
+    // apart from being looked at. Events a dialog needs (keys, presses, close requests) are
+    // kept for nextEvent.
+    //
+    // Takes in what the window system has sent since the last time, without waiting: the
+    // pointer as it is now. Cheap right after a poll of the button.
+    virtual void takeInput() = 0;
+    // One poll of the button, as a loop that follows a drag makes one: takes in input, waiting
+    // briefly first when nothing changed since the last poll (so such a loop costs almost
+    // nothing while the mouse is still), and moves what buttonDown reports on by one change of
+    // the button. Every change reaches at least one poll, in order: a press and a release
+    // that both fall between two polls make one poll see the button down and the next see it
+    // up.
+    virtual void pollButton() = 0;
+    // The button as the last poll left it, and the pointer as last taken in.
+    virtual bool buttonDown() const = 0;
+    virtual GlobalPoint pointer() const = 0;
 
     // Blocks until the next event a dialog handles, without spinning.
     virtual InputEvent nextEvent() = 0;

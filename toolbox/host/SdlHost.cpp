@@ -511,7 +511,7 @@ bool SdlHost::askPointer() {
     return changed;
 }
 
-bool SdlHost::buttonDown() {
+void SdlHost::pollButton() {
     drain();
     inputChanged_ = askPointer() || inputChanged_;
     if (!inputChanged_) {
@@ -535,16 +535,14 @@ bool SdlHost::buttonDown() {
             inputChanged_ = true;
         }
     }
-    return reported_;
 }
 
-GlobalPoint SdlHost::pointer() {
+void SdlHost::takeInput() {
     if (!fresh_) {
         drain();
         askPointer();
     }
     fresh_ = false;
-    return pointer_;
 }
 
 InputEvent SdlHost::nextEvent() {

@@ -76,11 +76,10 @@ class SdlHost : public Host {
     std::unique_ptr<HostWindow> openWindow(const WindowRequest& request) override;
     void showArrowCursor() override;
 
-    // Reports every change of the button to at least one poll, in order: a press and release
-    // that both fall between two polls make one poll see the button down and the next see it
-    // up. When nothing has happened since the last poll it waits briefly for input first.
-    bool buttonDown() override;
-    GlobalPoint pointer() override;
+    void takeInput() override;
+    void pollButton() override;
+    bool buttonDown() const override { return reported_; }
+    GlobalPoint pointer() const override { return pointer_; }
     InputEvent nextEvent() override;
 
     // Device pixels per port pixel.
@@ -124,7 +123,7 @@ class SdlHost : public Host {
     // Whether anything the tracker could see (the button, the pointer) changed since the last
     // poll; when not, the next poll may wait.
     bool inputChanged_ = false;
-    // Whether the state is fresh from a poll or a wait, so pointer() need not ask again.
+    // Whether the state is fresh from a poll, so takeInput need not ask again.
     bool fresh_ = false;
 };
 

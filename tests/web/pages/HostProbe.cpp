@@ -61,7 +61,7 @@ int main() {
             case tb::InputEvent::Kind::Press: {
                 std::printf("press %d %d\n", e.where.x, e.where.y);
                 int held = 0;
-                while (host.buttonDown())
+                for (host.pollButton(); host.buttonDown(); host.pollButton())
                     ++held;
                 const tb::GlobalPoint at = host.pointer();
                 std::printf("released %d %d, seen held by %d polls\n", at.x, at.y, held);
