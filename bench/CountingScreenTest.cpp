@@ -19,7 +19,8 @@ using bench::PresentCount;
 
 struct Stage {
     tb::HeadlessHost host;
-    std::unique_ptr<tb::HostWindow> window = host.openWindow({"counted", {0, 0, 64, 48}});
+    std::unique_ptr<tb::HostWindow> window =
+        host.openWindow({"counted", tb::Box::fromSize(64, 48)});
     CountingScreen screen{window.get()};
     tb::Port port{64, 48, &screen};
 
@@ -37,7 +38,7 @@ TEST(CountingScreenTest, CountsSentAndChangedPixelsPerPresent) {
     s.screen.startCounting(s.port.pixels());
     // 1: a 10x10 box turns black. 2: the same box again: sent, nothing changes. 3: a box that
     // half overlaps it turns black: only its new half changes. 4: nothing to send.
-    const tb::Box first{4, 4, 14, 14}, second{9, 4, 19, 14};
+    const tb::Box first = tb::Box::ltrb(4, 4, 14, 14), second = tb::Box::ltrb(9, 4, 19, 14);
     s.port.fillBox(first, tb::kBlack);
     s.port.flush(s.port.visibleRegion());
     s.port.fillBox(first, tb::kBlack);
@@ -82,7 +83,7 @@ TEST(CountingScreenTest, ExclusiveOrDrawnTwiceChangesNothing) {
 
 TEST(CountingScreenTest, NotesNothingWhileNotCounting) {
     Stage s;
-    s.port.fillBox({0, 0, 8, 8}, tb::kBlack);
+    s.port.fillBox(tb::Box::ltrb(0, 0, 8, 8), tb::kBlack);
     s.port.flush(s.port.visibleRegion());
     EXPECT_TRUE(s.screen.stopCounting().empty());
     EXPECT_EQ(s.shown(), s.port.pixels());

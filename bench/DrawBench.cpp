@@ -23,7 +23,7 @@ enum class Band { Big, Small, Far };
 struct Stage {
     Stage(int width, int height)
         : context(std::make_unique<tb::HeadlessHost>()),
-          window(context.host().openWindow({"bench", {0, 0, width, height}})),
+          window(context.host().openWindow({"bench", tb::Box::fromSize(width, height)})),
           port(width, height, window.get()) {
         tb::setContext(&context);
         port.fillBox(port.bounds(), tb::kWhite);
@@ -111,7 +111,7 @@ void BM_Flush(benchmark::State& state, bool whole) {
     setSize(state, w, h);
     Stage stage(w, h);
     const tb::Box changed =
-        whole ? tb::Box::fromSize(w, h) : tb::Box{w / 2, h / 2, w / 2 + 50, h / 2 + 50};
+        whole ? tb::Box::fromSize(w, h) : tb::Box::ltrb(w / 2, h / 2, w / 2 + 50, h / 2 + 50);
     // Filled with alternating colours, so that every pass changes the box.
     tb::Pixel colour = tb::kBlack;
     for (auto _ : state) {

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     tb::Context context(std::move(path));
     tb::setContext(&context);
 
-    const tb::Box frame{40, 40, 40 + o.width, 40 + o.height};
+    const tb::Box frame = tb::Box::ltrb(40, 40, 40 + o.width, 40 + o.height);
     std::unique_ptr<tb::HostWindow> window = context.host().openWindow({"elastrack-bench", frame});
     bench::CountingScreen screen(window.get());
     tb::Port port(o.width, o.height, &screen);

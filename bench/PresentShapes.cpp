@@ -84,7 +84,7 @@ std::vector<tb::Box> banded(const std::vector<tb::Box>& boxes, int band, int gap
                 to = std::max(to, runs[i].second);
                 continue;
             }
-            out.push_back({from, top, to, top + band});
+            out.push_back(tb::Box::ltrb(from, top, to, top + band));
             if (i < runs.size()) {
                 from = runs[i].first;
                 to = runs[i].second;

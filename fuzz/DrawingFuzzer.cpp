@@ -95,7 +95,7 @@ tb::Region regionFrom(FuzzedDataProvider& input, int width, int height) {
     const int boxes = input.ConsumeIntegralInRange(0, 3);
     if (boxes == 0) {
         const int margin = input.ConsumeIntegralInRange(0, 3);
-        return tb::Region(Box{margin, margin, width - margin, height - margin});
+        return tb::Region(Box::ltrb(margin, margin, width - margin, height - margin));
     }
     tb::Region region;
     for (int i = 0; i < boxes; ++i) {

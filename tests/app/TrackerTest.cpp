@@ -159,8 +159,8 @@ bool samePixels(const tb::Region& a, const tb::Region& b) {
 // drag, and at every flush that region holding the port's whole visible region (here not a
 // box, so neither the port's bounds nor the band's boxes pass for it).
 TEST_F(TrackerTest, EveryFlushOfADragGetsItsOneRegionHoldingTheWholeVisibleRegion) {
-    tb::Region visible(tb::Box{0, 0, 100, HeadlessSession::kHeight});
-    visible.add({100, 50, HeadlessSession::kWidth, HeadlessSession::kHeight});
+    tb::Region visible(tb::Box::ltrb(0, 0, 100, HeadlessSession::kHeight));
+    visible.add(tb::Box::ltrb(100, 50, HeadlessSession::kWidth, HeadlessSession::kHeight));
     session.port->setVisibleRegion(visible);
     const Point anchor{30, 20};
     startDrag(anchor, Script()

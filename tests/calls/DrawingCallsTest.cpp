@@ -45,7 +45,8 @@ TEST(DrawingCalls, QDFlushPortBufferShowsWhatChangedInItsRegionOrEverywhereForNi
     HeadlessSession session;
     SetPort(session.port.get());
     const tb::PixelBuffer before = session.shown().shown();
-    const tb::Box leftHalf{0, 0, HeadlessSession::kWidth / 2, HeadlessSession::kHeight};
+    const tb::Box leftHalf =
+        tb::Box::ltrb(0, 0, HeadlessSession::kWidth / 2, HeadlessSession::kHeight);
     const Rect inLeftHalf{10, 10, 60, 70}, inRightHalf{10, 90, 60, 150};
     FrameRect(&inLeftHalf);
     FrameRect(&inRightHalf);

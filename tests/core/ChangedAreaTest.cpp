@@ -23,21 +23,21 @@ TEST(ChangedArea, HoldsEveryAddedPixelAndHandsItOutOnce) {
             const int x1 = std::min(kW, x0 + static_cast<int>(rng() % 40));
 
             changed.addRun(y, x0, x1);
-            added.add({x0, y, x1, y + 1});
+            added.add(tb::Box::ltrb(x0, y, x1, y + 1));
         }
-        changed.add({10, 50, 20, 90});
-        added.add({10, 50, 20, 90});
+        changed.add(tb::Box::ltrb(10, 50, 20, 90));
+        added.add(tb::Box::ltrb(10, 50, 20, 90));
         const Region noted = changed.region();
         ASSERT_TRUE(noted.intersected(added).samePixels(added)) << round;
 
         // A flush of the left half takes what lies there and leaves the rest.
-        const Region left(Box{0, 0, kW / 2, kH});
+        const Region left(Box::ltrb(0, 0, kW / 2, kH));
         Region sent;
         for (const Box& b : changed.take(left))
             sent.add(b);
         ASSERT_TRUE(left.intersected(sent).samePixels(sent)) << "nothing outside the area";
         ASSERT_TRUE(sent.intersected(added.intersected(left)).samePixels(added.intersected(left)));
-        const Region right = added.intersected(Box{kW / 2, 0, kW, kH});
+        const Region right = added.intersected(Box::ltrb(kW / 2, 0, kW, kH));
         ASSERT_TRUE(changed.region().intersected(right).samePixels(right));
 
         for (const Box& b : changed.take(Region(Box::fromSize(kW, kH))))
@@ -52,7 +52,7 @@ TEST(ChangedArea, IgnoresRowsOutsideAndEmptyRuns) {
     changed.addRun(-1, 0, 10);
     changed.addRun(kH, 0, 10);
     changed.addRun(5, 10, 10);
-    changed.add({0, 0, 0, 50});
+    changed.add(tb::Box::ltrb(0, 0, 0, 50));
     EXPECT_TRUE(changed.empty());
 }
 

@@ -45,18 +45,20 @@ TEST(Port, FlushSendsWhatChangedInsideTheAreaAndKeepsTheRest) {
     // The pixels of a frame: its box less the inside.
     const auto frameOf = [](const Box& b) {
         Region r(b);
-        r.subtract(Box{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1});
+        r.subtract(Box::ltrb(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1));
         return r;
     };
-    const Region top(Box{0, 0, kW, 20});
+    const Region top(Box::ltrb(0, 0, kW, 20));
     port.flush(top);
     ASSERT_EQ(screen.presents.size(), 1u);
     const Region sent = regionOf(screen.presents[0]);
-    EXPECT_TRUE(sent.samePixels(frameOf({5, 5, 12, 10}))) << "what changed, and only that";
-    EXPECT_TRUE(port.changed().samePixels(frameOf({40, 30, 60, 35}))) << "the rest waits";
+    EXPECT_TRUE(sent.samePixels(frameOf(tb::Box::ltrb(5, 5, 12, 10))))
+        << "what changed, and only that";
+    EXPECT_TRUE(port.changed().samePixels(frameOf(tb::Box::ltrb(40, 30, 60, 35))))
+        << "the rest waits";
 
     port.flush(port.visibleRegion());
-    EXPECT_TRUE(regionOf(screen.presents[1]).samePixels(frameOf({40, 30, 60, 35})));
+    EXPECT_TRUE(regionOf(screen.presents[1]).samePixels(frameOf(tb::Box::ltrb(40, 30, 60, 35))));
     EXPECT_SAME_IMAGE(screen.shown, port.pixels());
 
     port.flush(port.visibleRegion());  // nothing changed: a present with no areas
@@ -67,8 +69,8 @@ TEST(Port, FlushSendsWhatChangedInsideTheAreaAndKeepsTheRest) {
 TEST(Port, DrawingStaysInsideTheVisibleRegion) {
     for (tb::TransferMode mode : {tb::TransferMode::Copy, tb::TransferMode::Xor}) {
         tb::Port port(kW, kH);
-        Region visible(Box{0, 0, 32, kH});
-        visible.add({40, 0, kW, 10});
+        Region visible(Box::ltrb(0, 0, 32, kH));
+        visible.add(tb::Box::ltrb(40, 0, kW, 10));
         port.setVisibleRegion(visible);
         port.pen().mode = mode;
         port.paintArc({-10, -10, 60, 80}, 0, 360);
@@ -105,9 +107,9 @@ TEST(Port, HeldDrawingMatchesDrawingAtOnce) {
     for (int round = 0; round < 100; ++round) {
         RecordingScreen screen;
         tb::Port port(kW, kH, &screen);
-        Region visible(Box{0, 0, kW, kH});
+        Region visible(Box::ltrb(0, 0, kW, kH));
         if (round % 3 == 0)
-            visible.subtract(Box{20, 10, 40, 30});
+            visible.subtract(Box::ltrb(20, 10, 40, 30));
         port.setVisibleRegion(visible);
         tb::PixelBuffer direct(kW, kH, tb::kWhite);
         tb::ChangedArea ignored(kW, kH);
@@ -139,11 +141,11 @@ TEST(Port, ImagesAndFillsAreClippedToTheVisibleRegion) {
     RecordingScreen screen;
     tb::Port port(kW, kH, &screen);
     Region visible(port.bounds());
-    visible.subtract(Box{20, 10, 40, 30});
+    visible.subtract(Box::ltrb(20, 10, 40, 30));
     port.setVisibleRegion(visible);
     tb::PixelBuffer image(kW + 10, kH + 10, 0x00336699);
     port.drawImage(image, -5, -5);
-    port.fillBox({30, 0, 50, kH}, 0x00C08040);
+    port.fillBox(tb::Box::ltrb(30, 0, 50, kH), 0x00C08040);
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
             const tb::Pixel expected = !visible.contains(x, y) ? tb::kWhite

@@ -45,7 +45,7 @@ void expectMatches(const Region& r, const PixelSet& want) {
 Box randomBox(std::mt19937& rng) {
     std::uniform_int_distribution<int> d(-1, kSpan);
     int l = d(rng), t = d(rng), r = d(rng), b = d(rng);
-    return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+    return tb::Box::ltrb(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
 }
 
 TEST(Region, RandomOperationsAgreeWithAPixelSet) {
@@ -94,12 +94,12 @@ TEST(Region, RandomOperationsAgreeWithAPixelSet) {
 }
 
 TEST(Region, SamePixelsIgnoresHowTheyAreSplit) {
-    Region whole(Box{0, 0, 10, 10});
+    Region whole(Box::ltrb(0, 0, 10, 10));
     Region halves;
-    halves.add({0, 0, 10, 5});
-    halves.add({0, 5, 10, 10});
+    halves.add(tb::Box::ltrb(0, 0, 10, 5));
+    halves.add(tb::Box::ltrb(0, 5, 10, 10));
     EXPECT_TRUE(whole.samePixels(halves));
-    halves.subtract(Box{9, 9, 10, 10});
+    halves.subtract(Box::ltrb(9, 9, 10, 10));
     EXPECT_FALSE(whole.samePixels(halves));
 }
 

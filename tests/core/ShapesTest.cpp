@@ -36,8 +36,10 @@ bool covered(const PixelBuffer& p, int x, int y) {
 
 // Rectangles inside the buffer, with odd and even sides, squares, slivers and single pixels.
 const std::vector<Box> kRects = {
-    {4, 4, 40, 30},  {3, 5, 40, 44}, {10, 10, 31, 31}, {10, 10, 30, 30}, {2, 20, 46, 21},
-    {20, 2, 21, 46}, {7, 7, 8, 8},   {5, 9, 7, 12},    {0, 0, 48, 48},   {11, 3, 14, 45},
+    Box::ltrb(4, 4, 40, 30),   Box::ltrb(3, 5, 40, 44),  Box::ltrb(10, 10, 31, 31),
+    Box::ltrb(10, 10, 30, 30), Box::ltrb(2, 20, 46, 21), Box::ltrb(20, 2, 21, 46),
+    Box::ltrb(7, 7, 8, 8),     Box::ltrb(5, 9, 7, 12),   Box::ltrb(0, 0, 48, 48),
+    Box::ltrb(11, 3, 14, 45),
 };
 
 TEST(Frame, CoversTheInnerBorderOnce) {
@@ -63,7 +65,7 @@ TEST(Oval, WholeArcIsTheInscribedEllipse) {
 }
 
 TEST(Oval, IsSymmetricAboutBothAxes) {
-    const Box r{5, 9, 38, 40};
+    const Box r = Box::ltrb(5, 9, 38, 40);
     const PixelBuffer p = draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); });
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
@@ -102,7 +104,7 @@ TEST(Wedge, MatchesTheReferenceAngles) {
 TEST(Wedge, FortyFiveDegreesEndsAtTheCornerWhateverTheShape) {
     // On a wide rectangle the diagonal from the centre to the top-right corner splits [0, 45)
     // from [45, 90): pixels just above it are in the first wedge, just below in the second.
-    const Box r{0, 0, 40, 10};
+    const Box r = Box::ltrb(0, 0, 40, 10);
     const PixelBuffer first = draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 45, t); });
     const PixelBuffer second = draw([&](tb::FillTarget& t) { tb::scanWedge(r, 45, 45, t); });
     EXPECT_TRUE(covered(first, 21, 4));   // just right of the top centre
@@ -129,7 +131,7 @@ TEST(Wedge, NeighboursTileTheOvalWithoutGapOrOverlap) {
 }
 
 TEST(Wedge, NegativeArcRunsCounterClockwise) {
-    const Box r{3, 5, 40, 44};
+    const Box r = Box::ltrb(3, 5, 40, 44);
     for (int start : {0, 45, 100, 359}) {
         for (int arc : {10, 45, 179, 181, 300}) {
             const PixelBuffer back =
@@ -143,21 +145,21 @@ TEST(Wedge, NegativeArcRunsCounterClockwise) {
 
 TEST(Shapes, EmptyRectanglesAndZeroArcsDrawNothing) {
     const PixelBuffer blank(kSize, kSize, tb::kWhite);
-    for (const Box& r : std::vector<Box>{{10, 10, 10, 20}, {10, 10, 20, 10}, {20, 20, 10, 10}}) {
+    for (const Box& r : std::vector<Box>{Box::ltrb(10, 10, 10, 20), Box::ltrb(10, 10, 20, 10),
+                                         Box::ltrb(20, 20, 10, 10)}) {
         EXPECT_SAME_IMAGE(draw([&](tb::FillTarget& t) { tb::scanFrame(r, t); }), blank);
         EXPECT_SAME_IMAGE(draw([&](tb::FillTarget& t) { tb::scanWedge(r, 0, 360, t); }), blank);
     }
-    EXPECT_SAME_IMAGE(draw([&](tb::FillTarget& t) {
-                          tb::scanWedge({4, 4, 40, 40}, 30, 0, t);
-                      }),
-                      blank);
+    EXPECT_SAME_IMAGE(
+        draw([&](tb::FillTarget& t) { tb::scanWedge(tb::Box::ltrb(4, 4, 40, 40), 30, 0, t); }),
+        blank);
 }
 
 TEST(Shapes, ClippingKeepsExactlyThePixelsInsideTheRegion) {
     tb::Region clip;
-    clip.add({0, 0, 20, 48});
-    clip.add({30, 10, 48, 25});
-    const Box r{2, 3, 45, 46};
+    clip.add(tb::Box::ltrb(0, 0, 20, 48));
+    clip.add(tb::Box::ltrb(30, 10, 48, 25));
+    const Box r = Box::ltrb(2, 3, 45, 46);
     auto shapes = [&](tb::FillTarget& t) {
         tb::scanFrame(r, t);
         tb::scanWedge(r, 20, 200, t);
@@ -173,11 +175,10 @@ TEST(Shapes, ClippingKeepsExactlyThePixelsInsideTheRegion) {
 TEST(Shapes, ExtremeCornersDrawOnlyWhatShowsAndRestoreWhenRepeated) {
     // Rectangles reaching the ends of the 16-bit range; only a corner of each reaches the
     // buffer, and drawing each twice must leave every pixel as it was.
-    const std::vector<Box> rects = {{-32768, -32768, 32767, 32767},
-                                    {0, 0, 32767, 32767},
-                                    {-32768, -32768, 10, 10},
-                                    {20, -32768, 32767, 30},
-                                    {-32768, 5, 6, 32767}};
+    const std::vector<Box> rects = {
+        Box::ltrb(-32768, -32768, 32767, 32767), Box::ltrb(0, 0, 32767, 32767),
+        Box::ltrb(-32768, -32768, 10, 10), Box::ltrb(20, -32768, 32767, 30),
+        tb::Box::ltrb(-32768, 5, 6, 32767)};
     for (const Box& r : rects) {
         const PixelBuffer twice = draw([&](tb::FillTarget& t) {
             for (int i = 0; i < 2; ++i) {

@@ -62,8 +62,8 @@ const GlobalPoint kNowhere = global(kNowhereX, kNowhereY);
 
 // Where the label of the default button may lie: its inside, away from the outline and the
 // rounded corners.
-const tb::Box kLabelArea{rectOf(1).left + 7, rectOf(1).top + 5, rectOf(1).right - 7,
-                         rectOf(1).bottom - 5};
+const tb::Box kLabelArea =
+    tb::Box::ltrb(rectOf(1).left + 7, rectOf(1).top + 5, rectOf(1).right - 7, rectOf(1).bottom - 5);
 
 class DialogTest : public testing::Test {
   protected:
@@ -112,7 +112,7 @@ TEST_F(DialogTest, LabelsAreCentredInTheirButtons) {
     for (int y = kLabelArea.top; y < kLabelArea.bottom; ++y) {
         for (int x = kLabelArea.left; x < kLabelArea.right; ++x) {
             if (pixels.at(x, y) == tb::kBlack)
-                ink = tb::unite(ink, {x, y, x + 1, y + 1});
+                ink = tb::unite(ink, tb::Box::xywh(x, y, 1, 1));
         }
     }
     ASSERT_FALSE(ink.empty()) << "no label";

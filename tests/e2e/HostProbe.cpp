@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     if (argc == 6) {
         const int left = number(argv[1]);
         const int top = number(argv[2]);
-        return runWindow({left, top, left + number(argv[3]), top + number(argv[4])}, argv[5]);
+        return runWindow(tb::Box::xywh(left, top, number(argv[3]), number(argv[4])), argv[5]);
     }
     std::fprintf(stderr,
                  "usage: host-probe LEFT TOP WIDTH HEIGHT TITLE\n"

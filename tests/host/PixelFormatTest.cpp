@@ -46,7 +46,7 @@ TEST_P(PixelConversion, WritesBlocksInTheFormatsByteOrder) {
     const int n = c.format.bytesPerPixel;
     const int pitch = 4 * k * n + 3;  // rows with room to spare, as images may have
     std::vector<std::uint8_t> image(static_cast<std::size_t>(pitch) * 3 * k, 0xA5);
-    converter.convert(port, {1, 1, 3, 2}, k, image.data(), pitch);
+    converter.convert(port, tb::Box::ltrb(1, 1, 3, 2), k, image.data(), pitch);
 
     const auto deviceAt = [&](int x, int y) {
         std::uint32_t v = 0;

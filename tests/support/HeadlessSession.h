@@ -19,15 +19,16 @@ class HeadlessSession : public TestContext<> {
     // Stripes three rows high every six rows, and over them one patch of another colour.
     static constexpr int kStripePeriod = 6;
     static constexpr int kStripeHeight = 3;
-    static constexpr tb::Box kPatch{40, 30, 90, 70};
+    static constexpr tb::Box kPatch = tb::Box::ltrb(40, 30, 90, 70);
 
     HeadlessSession() {
-        window = host->openWindow({"test", {kLeft, kTop, kLeft + kWidth, kTop + kHeight}});
+        window = host->openWindow({"test", tb::Box::xywh(kLeft, kTop, kWidth, kHeight)});
         port = std::make_unique<tb::Port>(kWidth, kHeight, window.get());
         port->setGlobalOrigin(kLeft, kTop);
         port->fillBox(port->bounds(), tb::kWhite);
         for (int y = 0; y < kHeight; y += kStripePeriod)
-            port->fillBox({0, y, kWidth, y + kStripeHeight}, 0x00102030u + 0x00010203u * y);
+            port->fillBox(tb::Box::ltrb(0, y, kWidth, y + kStripeHeight),
+                          0x00102030u + 0x00010203u * y);
         port->fillBox(kPatch, 0x00C08040);
         port->flush(port->visibleRegion());
     }

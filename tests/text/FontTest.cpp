@@ -28,8 +28,8 @@ TEST_F(FontTest, DrawsCrispTextWithinItsMeasureAndReportsIt) {
     const int baseline = 25;
     font_->draw(port_, "Done", x, baseline, port_.bounds(), tb::kBlack);
 
-    const tb::Box measured{x, baseline - font_->ascent(), x + font_->measure("Done"),
-                           baseline + font_->descent()};
+    const tb::Box measured = tb::Box::ltrb(x, baseline - font_->ascent(),
+                                           x + font_->measure("Done"), baseline + font_->descent());
     int black = 0;
     for (int py = 0; py < port_.bounds().bottom; ++py) {
         for (int px = 0; px < port_.bounds().right; ++px) {
@@ -46,7 +46,7 @@ TEST_F(FontTest, DrawsCrispTextWithinItsMeasureAndReportsIt) {
 }
 
 TEST_F(FontTest, DrawsNothingOutsideTheClip) {
-    const tb::Box clip{0, 0, 20, 40};
+    const tb::Box clip = tb::Box::ltrb(0, 0, 20, 40);
     font_->draw(port_, "Wide words", 4, 25, clip, tb::kBlack);
     for (int py = 0; py < port_.bounds().bottom; ++py) {
         for (int px = clip.right; px < port_.bounds().right; ++px) {

@@ -59,11 +59,11 @@ void banded(const std::vector<Box>& runs, int band, int gap, int height, std::ve
                 right = std::max(right, columns[c].second);
                 continue;
             }
-            out.push_back({left, top, right, bottom});
+            out.push_back(tb::Box::ltrb(left, top, right, bottom));
             left = columns[c].first;
             right = columns[c].second;
         }
-        out.push_back({left, top, right, bottom});
+        out.push_back(tb::Box::ltrb(left, top, right, bottom));
     }
 }
 

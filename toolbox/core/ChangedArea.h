@@ -48,7 +48,7 @@ class ChangedArea {
             if (y < last.top || (y == last.top && x0 < last.left))
                 inOrder_ = false;
         }
-        runs_.push_back({x0, y, x1, y + 1});
+        runs_.push_back(tb::Box::ltrb(x0, y, x1, y + 1));
     }
     bool empty() const { return runs_.empty() && boxes_.empty(); }
 

@@ -26,14 +26,23 @@ struct Rect {
 };
 
 // Half-open box [left, right) x [top, bottom). Empty when right <= left or bottom <= top.
+// Made only by name (Box::ltrb, Box::xywh, ...), so the order of its edges, which is not
+// the order of Rect's, never hides in braces.
 struct Box {
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
 
-    static Box fromRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
-    static Box fromSize(int width, int height) { return {0, 0, width, height}; }
+    constexpr Box() = default;
+    static constexpr Box ltrb(int left, int top, int right, int bottom) {
+        return Box(left, top, right, bottom);
+    }
+    static constexpr Box xywh(int x, int y, int width, int height) {
+        return Box(x, y, x + width, y + height);
+    }
+    static constexpr Box fromRect(const Rect& r) { return ltrb(r.left, r.top, r.right, r.bottom); }
+    static constexpr Box fromSize(int width, int height) { return ltrb(0, 0, width, height); }
 
     bool empty() const { return right <= left || bottom <= top; }
     int width() const { return right - left; }
@@ -42,11 +51,14 @@ struct Box {
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 
     friend bool operator==(const Box&, const Box&) = default;
+
+  private:
+    constexpr Box(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
 };
 
 inline Box intersect(const Box& a, const Box& b) {
-    Box r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
+    const Box r = Box::ltrb(std::max(a.left, b.left), std::max(a.top, b.top),
+                            std::min(a.right, b.right), std::min(a.bottom, b.bottom));
     return r.empty() ? Box{} : r;
 }
 
@@ -56,8 +68,8 @@ inline Box unite(const Box& a, const Box& b) {
         return b;
     if (b.empty())
         return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return Box::ltrb(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                     std::max(a.bottom, b.bottom));
 }
 
 }  // namespace tb

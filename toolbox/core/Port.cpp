@@ -74,7 +74,7 @@ void Port::drawImage(const PixelBuffer& image, int left, int top) {
     SpanTarget<CopySpans> target(bounds(), visible_,
                                  CopySpans(pixels_, image, left, top, changed_));
     const Box b =
-        intersect(Box{left, top, left + image.width(), top + image.height()}, target.reach());
+        intersect(Box::ltrb(left, top, left + image.width(), top + image.height()), target.reach());
     for (int y = b.top; y < b.bottom; ++y)
         target.span(y, b.left, b.right);
 }

@@ -18,13 +18,13 @@ void subtractInto(const Box& box, const Box& hole, std::vector<Box>& out) {
         return;
     }
     if (box.top < cut.top)
-        out.push_back({box.left, box.top, box.right, cut.top});
+        out.push_back(tb::Box::ltrb(box.left, box.top, box.right, cut.top));
     if (cut.bottom < box.bottom)
-        out.push_back({box.left, cut.bottom, box.right, box.bottom});
+        out.push_back(tb::Box::ltrb(box.left, cut.bottom, box.right, box.bottom));
     if (box.left < cut.left)
-        out.push_back({box.left, cut.top, cut.left, cut.bottom});
+        out.push_back(tb::Box::ltrb(box.left, cut.top, cut.left, cut.bottom));
     if (cut.right < box.right)
-        out.push_back({cut.right, cut.top, box.right, cut.bottom});
+        out.push_back(tb::Box::ltrb(cut.right, cut.top, box.right, cut.bottom));
 }
 
 }  // namespace

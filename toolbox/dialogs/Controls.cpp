@@ -29,7 +29,7 @@ void roundBoxSpans(const Box& box, int radius, PaintTarget& target) {
 }  // namespace
 
 Box inset(const Box& box, int by) {
-    const Box shrunk{box.left + by, box.top + by, box.right - by, box.bottom - by};
+    const Box shrunk = Box::ltrb(box.left + by, box.top + by, box.right - by, box.bottom - by);
     return shrunk.empty() ? Box{} : shrunk;
 }
 
@@ -44,10 +44,10 @@ void invertRoundBox(Port& port, const Box& box, int radius) {
 void frameBox(Port& port, const Box& box, Pixel colour) {
     if (box.empty())
         return;
-    port.fillBox({box.left, box.top, box.right, box.top + 1}, colour);
-    port.fillBox({box.left, box.bottom - 1, box.right, box.bottom}, colour);
-    port.fillBox({box.left, box.top, box.left + 1, box.bottom}, colour);
-    port.fillBox({box.right - 1, box.top, box.right, box.bottom}, colour);
+    port.fillBox(tb::Box::ltrb(box.left, box.top, box.right, box.top + 1), colour);
+    port.fillBox(tb::Box::ltrb(box.left, box.bottom - 1, box.right, box.bottom), colour);
+    port.fillBox(tb::Box::ltrb(box.left, box.top, box.left + 1, box.bottom), colour);
+    port.fillBox(tb::Box::ltrb(box.right - 1, box.top, box.right, box.bottom), colour);
 }
 
 }  // namespace tb

@@ -112,8 +112,7 @@ SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
     : host_(&host),
       width_(std::max(request.frame.width(), 1)),
       height_(std::max(request.frame.height(), 1)),
-      requested_{request.frame.left, request.frame.top, request.frame.left + width_,
-                 request.frame.top + height_} {
+      requested_(Box::xywh(request.frame.left, request.frame.top, width_, height_)) {
     const int k = host.scale_;
     const int d = host.deviceScale_;
     int left = request.frame.left * k / d;
@@ -188,7 +187,7 @@ Box SdlWindow::frame() const {
     const int d = host_ != nullptr ? host_->deviceScale_ : 1;
     const int l = floorDiv(left * d, k);
     const int t = floorDiv(top * d, k);
-    return {l, t, l + width_, t + height_};
+    return tb::Box::ltrb(l, t, l + width_, t + height_);
 }
 
 int SdlWindow::unitsWide() const {
@@ -393,7 +392,7 @@ bool SdlHost::takeNative(const SDL_Event& event) {
         }
         case x11::NativeEvent::Kind::Exposed:
             if (w != nullptr)
-                w->repair({e.x, e.y, e.x + e.width, e.y + e.height});
+                w->repair(tb::Box::ltrb(e.x, e.y, e.x + e.width, e.y + e.height));
             return false;
         case x11::NativeEvent::Kind::Destroyed:
             if (w != nullptr)

@@ -128,8 +128,8 @@ class X11Surface final : public NativeSurface {
         rects_.clear();
         const Box limit = Box::fromSize(width_ * scale_, height_ * scale_);
         for (const Box& area : areas) {
-            const Box b = intersect(Box{area.left * scale_, area.top * scale_, area.right * scale_,
-                                        area.bottom * scale_},
+            const Box b = intersect(Box::ltrb(area.left * scale_, area.top * scale_,
+                                              area.right * scale_, area.bottom * scale_),
                                     limit);
             if (!b.empty())
                 rects_.push_back(rectangle(b));
@@ -258,7 +258,7 @@ class X11Surface final : public NativeSurface {
         }
         Box all;
         for (const XRectangle& r : rects_)
-            all = unite(all, Box{r.x, r.y, r.x + r.width, r.y + r.height});
+            all = unite(all, Box::ltrb(r.x, r.y, r.x + r.width, r.y + r.height));
         if (rects_.size() > 1) {
             XSetClipRectangles(display_, gc_, 0, 0, rects_.data(), static_cast<int>(rects_.size()),
                                banded() ? YXBanded : Unsorted);

@@ -147,9 +147,10 @@ void Font::draw(Port& port, std::string_view text, int x, int baseline, const Bo
             if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.pitch > 0) {
                 const int left = x + slot->bitmap_left;
                 const int top = baseline - slot->bitmap_top;
-                const Box glyph = intersect(Box{left, top, left + static_cast<int>(bitmap.width),
-                                                top + static_cast<int>(bitmap.rows)},
-                                            area);
+                const Box glyph =
+                    intersect(Box::ltrb(left, top, left + static_cast<int>(bitmap.width),
+                                        top + static_cast<int>(bitmap.rows)),
+                              area);
                 // The glyph's rows as runs of ink.
                 for (int py = glyph.top; py < glyph.bottom; ++py) {
                     const unsigned char* row = bitmap.buffer + (py - top) * bitmap.pitch;

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr tb::Box kFrame{40, 60, 40 + 64, 60 + 48};
-constexpr tb::Box kPresentedAlone{8, 4, 24, 12};
+constexpr tb::Box kFrame = tb::Box::ltrb(40, 60, 40 + 64, 60 + 48);
+constexpr tb::Box kPresentedAlone = tb::Box::ltrb(8, 4, 24, 12);
 constexpr tb::Pixel kPaintedOver = 0x00C08040;
 
 tb::Pixel patternAt(int x, int y) {
