@@ -71,7 +71,7 @@ class ObservedHost : public tb::HeadlessHost {
             !c.dialogs.empty() && c.currentPort == &c.dialogs.back()->window().port();
         moments.push_back({waiting, dialogPort, c.currentPort,
                            windows().empty() ? tb::PixelBuffer() : windows().back()->shown(),
-                           c.live});
+                           c.live()});
     }
 };
 
@@ -166,7 +166,7 @@ class ElastrackMainTest : public testing::Test {
     }
 
     void expectAllReleased() const {
-        EXPECT_EQ(context_->live, tb::LiveCounts{});
+        EXPECT_EQ(session_.made(), tb::LiveCounts{});
         EXPECT_TRUE(host_->windows().empty());
         EXPECT_TRUE(context_->dialogs.empty());
     }
@@ -268,7 +268,7 @@ TEST_F(ElastrackMainTest, EveryRunFreesAllItMade) {
         .regions = 1, .dialogs = 1, .windows = 1, .ports = 1, .fonts = fonts};
     for (const ObservedHost::Moment& m : host_->moments) {
         if (!m.waiting && m.dialogPort) {
-            EXPECT_EQ(m.live, duringDrag);
+            EXPECT_EQ(m.live - session_.atStart, duringDrag);
         }
     }
 }

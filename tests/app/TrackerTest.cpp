@@ -25,7 +25,7 @@ class TrackerTest : public ::testing::Test {
         // Every flush must show the background plus the figure for the corner accepted last.
         session.shown().onPresent = [this](const tb::HeadlessWindow& w) {
             shownAtFlush.push_back(w.shown());
-            regionsAtFlush.push_back(session.context.live.regions);
+            regionsAtFlush.push_back(session.context.live().regions);
         };
     }
 
@@ -86,7 +86,7 @@ TEST_F(TrackerTest, EveryAcceptedChangeFlushesOnceShowingExactlyOneFigure) {
     expectFlushesShow(anchor, {{90, 100}, {90, 120}, {20, 120}, {90, 100}});
     for (int live : regionsAtFlush)
         EXPECT_EQ(live, 1);
-    EXPECT_EQ(session.context.live.regions, 0);
+    EXPECT_EQ(session.context.live().regions, 0);
 }
 
 TEST_F(TrackerTest, HoldingStillDrawsAndFlushesNothingUntilRelease) {
@@ -131,7 +131,7 @@ TEST_F(TrackerTest, ButtonAlreadyUpDrawsErasesAndFlushesOnce) {
     EXPECT_SAME_IMAGE(session.shown().shown(), before);
     EXPECT_SAME_IMAGE(session.port->pixels(), before);
     EXPECT_EQ(session.host->buttonPolls(), 1);
-    EXPECT_EQ(session.context.live.regions, 0);
+    EXPECT_EQ(session.context.live().regions, 0);
 }
 
 TEST_F(TrackerTest, BandFollowsThePointerOutsideTheWindow) {
@@ -190,7 +190,7 @@ TEST_F(TrackerTest, EachDragSetsThePenAndOwnsOneRegion) {
             Script().move(HeadlessSession::at(70 + drag, 60)).release(HeadlessSession::at(70, 60)));
         Elastrack({20, 20});
         EXPECT_EQ(session.port->pen(), (tb::Pen{tb::TransferMode::Xor, kGray}));
-        EXPECT_EQ(session.context.live.regions, 0);
+        EXPECT_EQ(session.context.live().regions, 0);
         EXPECT_EQ(regionsAtFlush.back(), 1);
         GrafPtr current;
         GetPort(&current);

@@ -30,13 +30,13 @@ TEST(DrawingCalls, PenModeKeepsThePenForModesItDoesNotKnow) {
 TEST(DrawingCalls, RegionsAreCountedAndVisibleRegionIsCopied) {
     HeadlessSession session;
     RgnHandle rgn = NewRgn();
-    EXPECT_EQ(session.context.live.regions, 1);
+    EXPECT_EQ(session.context.live().regions, 1);
     EXPECT_TRUE(rgn->empty());
     EXPECT_EQ(GetPortVisibleRegion(session.port.get(), rgn), rgn);
     EXPECT_TRUE(rgn->samePixels(session.port->visibleRegion()));
     DisposeRgn(rgn);
     DisposeRgn(nil);
-    EXPECT_EQ(session.context.live.regions, 0);
+    EXPECT_EQ(session.context.live().regions, 0);
 }
 
 // A flush shows what changed inside the region it is given and nothing else; nil stands for the

@@ -38,7 +38,7 @@ class DialogCallsTest : public testing::Test {
     }
     void TearDown() override { std::filesystem::remove(context_->resourceFile); }
 
-    tb::LiveCounts live() const { return context_->live; }
+    tb::LiveCounts live() const { return session_.made(); }
 
     // What one open dialog counts: itself, its window, the window's port, and its font.
     static tb::LiveCounts openDialogs(int n) {
@@ -102,7 +102,7 @@ TEST_F(DialogCallsTest, NilAndStaleArgumentsChangeNothing) {
     EXPECT_TRUE(host_->scriptDone());
     DisposeDialog(dialog);
     DisposeDialog(dialog);
-    EXPECT_EQ(live(), tb::LiveCounts{});
+    EXPECT_EQ(live(), (tb::LiveCounts{.ports = 1})) << "only the test's own port";
     EXPECT_EQ(context_->currentPort, &other);
 }
 

@@ -12,6 +12,15 @@
 #include "support/Exited.h"
 #include "support/Printers.h"
 
+namespace tb {
+
+inline LiveCounts operator-(const LiveCounts& a, const LiveCounts& b) {
+    return {a.regions - b.regions, a.dialogs - b.dialogs, a.windows - b.windows, a.ports - b.ports,
+            a.fonts - b.fonts};
+}
+
+}  // namespace tb
+
 namespace support {
 
 template <class HostType = tb::HeadlessHost>
@@ -28,8 +37,13 @@ class TestContext {
     TestContext(const TestContext&) = delete;
     TestContext& operator=(const TestContext&) = delete;
 
+    // What is alive now that was not when the context was made: the toolbox counts what lives
+    // in the whole process, a test's own ports included.
+    tb::LiveCounts made() const { return context.live() - atStart; }
+
     tb::Context context;
     HostType* host;
+    const tb::LiveCounts atStart = context.live();
 };
 
 }  // namespace support

@@ -61,10 +61,6 @@ DialogPtr GetNewDialog(short dialogID, void* /*dStorage*/, WindowPtr /*behind*/)
         auto dialog = std::make_unique<tb::Dialog>(c.host(), *std::move(dialogTemplate),
                                                    std::move(font.font));
         c.dialogs.push_back(dialog.get());
-        ++c.live.dialogs;
-        ++c.live.windows;
-        ++c.live.ports;
-        c.live.fonts += dialog->hasFont() ? 1 : 0;
         return dialog.release();
     } catch (const std::exception& e) {
         tell(std::string("the dialog could not be made: ") + e.what());
@@ -94,9 +90,5 @@ void DisposeDialog(DialogPtr theDialog) {
     c.dialogs.erase(open);
     if (c.currentPort == &theDialog->window().port())
         c.currentPort = nullptr;
-    --c.live.dialogs;
-    --c.live.windows;
-    --c.live.ports;
-    c.live.fonts -= theDialog->hasFont() ? 1 : 0;
     delete theDialog;
 }

@@ -7,14 +7,14 @@
 using tb::context;
 
 RgnHandle NewRgn() {
-    ++context().live.regions;
+    ++context().liveRegions;
     return new tb::Region;
 }
 
 void DisposeRgn(RgnHandle rgn) {
     if (rgn == nullptr)
         return;
-    --context().live.regions;
+    --context().liveRegions;
     delete rgn;
 }
 

@@ -8,6 +8,7 @@
 
 #include "ChangedArea.h"
 #include "Geometry.h"
+#include "LiveCount.h"
 #include "Pattern.h"
 #include "PixelBuffer.h"
 #include "Region.h"
@@ -18,7 +19,7 @@
 
 namespace tb {
 
-class Port {
+class Port : public Counted<Port> {
   public:
     Port(int width, int height, Screen* screen = nullptr);
     Port(const Port&) = delete;

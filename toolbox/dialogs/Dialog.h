@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "Window.h"
+#include "core/LiveCount.h"
 #include "host/Host.h"
 #include "resources/DialogTemplate.h"
 #include "text/Font.h"
 
 namespace tb {
 
-class Dialog {
+class Dialog : public Counted<Dialog> {
   public:
     // The size of button labels and static text.
     static constexpr int kTextPixels = 13;

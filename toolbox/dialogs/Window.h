@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/LiveCount.h"
 #include "core/Port.h"
 #include "host/Host.h"
 
@@ -16,7 +17,7 @@ struct LocalPoint {
     friend bool operator==(const LocalPoint&, const LocalPoint&) = default;
 };
 
-class Window {
+class Window : public Counted<Window> {
   public:
     // Opens the host window in front of all others; throws when the host cannot open one.
     Window(Host& host, const WindowRequest& request);

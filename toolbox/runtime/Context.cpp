@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dialogs/Dialog.h"
+#include "text/Font.h"
 
 namespace tb {
 
@@ -16,6 +17,11 @@ Context::~Context() {
         delete dialogs.back();
         dialogs.pop_back();
     }
+}
+
+LiveCounts Context::live() const {
+    return {liveRegions, Counted<Dialog>::live(), Counted<Window>::live(), Counted<Port>::live(),
+            Counted<Font>::live()};
 }
 
 Window* Context::windowOf(const Port* port) const {

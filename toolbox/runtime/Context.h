@@ -16,8 +16,8 @@ namespace tb {
 class Dialog;
 class Window;
 
-// What the calls have made and not yet freed: regions from NewRgn, and from GetNewDialog a
-// dialog with its window, the window's port and, when one was found, the dialog's font.
+// What is alive: regions the calls have made and not yet freed, and the toolbox's dialogs,
+// windows, ports and fonts, each counted where it is made and unmade.
 struct LiveCounts {
     int regions = 0;
     int dialogs = 0;
@@ -45,7 +45,9 @@ class Context {
     Port* currentPort = nullptr;
     // Open dialogs, front-most last.
     std::vector<Dialog*> dialogs;
-    LiveCounts live;
+    LiveCounts live() const;
+    // Regions made by NewRgn and not yet freed by DisposeRgn.
+    int liveRegions = 0;
 
     // The dialog templates' file; empty means the installed or built one next to the program.
     std::filesystem::path resourceFile;

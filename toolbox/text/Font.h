@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/Geometry.h"
+#include "core/LiveCount.h"
 #include "core/PixelBuffer.h"
 #include "core/Port.h"
 
@@ -21,7 +22,7 @@ struct FontLookup {
     std::string error;
 };
 
-class Font {
+class Font : public Counted<Font> {
   public:
     // The system's sans font at `pixelSize` pixels per em.
     static FontLookup findSans(int pixelSize);
