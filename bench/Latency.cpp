@@ -192,11 +192,11 @@ double percentile(const std::vector<double>& sorted, double p) {
 int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
     const tb::TemplateLookup lookup = tb::loadDialogTemplate(o.resources, 1234);
-    if (const auto* error = std::get_if<tb::TemplateError>(&lookup))
-        fail(error->message);
-    const auto* dialog = std::get_if<tb::DialogTemplate>(&lookup);
-    if (dialog == nullptr)
+    if (!lookup)
+        fail(lookup.error());
+    if (!*lookup)
         fail(o.resources + ": holds no dialog 1234");
+    const tb::DialogTemplate* dialog = &**lookup;
     const auto area = std::find_if(dialog->items.begin(), dialog->items.end(), [](const auto& i) {
         return i.kind == tb::ItemKind::UserItem && i.enabled;
     });

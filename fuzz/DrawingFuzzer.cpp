@@ -238,9 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             port.setVisibleRegion(visible);
             scratch.setVisibleRegion(visible);
         }
-        tb::TransferMode mode = port.pen().mode;
-        if (tb::transferModeFromNumber(input.ConsumeIntegralInRange(-1, 4), mode))
-            port.pen().mode = mode;
+        if (const auto mode = tb::transferModeFromNumber(input.ConsumeIntegralInRange(-1, 4)))
+            port.pen().mode = *mode;
         if (input.ConsumeBool()) {
             for (std::uint8_t& row : port.pen().pattern.pat)
                 row = input.ConsumeIntegral<std::uint8_t>();

@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tb::TemplateLookup lookup = tb::parseDialogTemplate(
         std::string_view(reinterpret_cast<const char*>(data), size), kId, kFileName);
 
-    if (const auto* error = std::get_if<tb::TemplateError>(&lookup)) {
-        checkMessage(error->message);
-    } else if (const auto* found = std::get_if<tb::DialogTemplate>(&lookup)) {
-        checkTemplate(*found, kId);
+    if (!lookup) {
+        checkMessage(lookup.error());
+    } else if (*lookup) {
+        checkTemplate(**lookup, kId);
     }
     return 0;
 }

@@ -305,11 +305,10 @@ int main(int argc, char** argv) {
 
     // Where the dialog will stand, from the file the program is about to read. If the file
     // will not do, the program says so itself and fails before any step would matter.
-    const tb::ResourceFileLookup file = tb::findResourceFile(context);
-    if (!file.file.empty()) {
-        const tb::TemplateLookup found = tb::loadDialogTemplate(file.file, kDialogID);
-        if (const auto* dialog = std::get_if<tb::DialogTemplate>(&found))
-            input.play(scriptFor(o.steps, {dialog->bounds.left, dialog->bounds.top}));
+    if (const tb::Result<std::filesystem::path> file = tb::findResourceFile(context)) {
+        const tb::TemplateLookup found = tb::loadDialogTemplate(*file, kDialogID);
+        if (found && *found)
+            input.play(scriptFor(o.steps, {(*found)->bounds.left, (*found)->bounds.top}));
     }
 
     int status = 1;

@@ -83,7 +83,7 @@ struct Drag {
 
 const tb::DialogTemplate& shippedTemplate() {
     static const tb::DialogTemplate loaded =
-        std::get<tb::DialogTemplate>(tb::loadDialogTemplate(SHIPPED_RESOURCES, 1234));
+        tb::loadDialogTemplate(SHIPPED_RESOURCES, 1234)->value();
     return loaded;
 }
 
@@ -263,7 +263,7 @@ TEST_F(ElastrackMainTest, EveryRunFreesAllItMade) {
     }
     ASSERT_EQ(drags().size(), std::size_t{kRuns * kDragsPerRun});
 
-    const int fonts = tb::Font::findSans(tb::Dialog::kTextPixels).font ? 1 : 0;
+    const int fonts = tb::Font::findSans(tb::Dialog::kTextPixels).ok() ? 1 : 0;
     const tb::LiveCounts duringDrag{
         .regions = 1, .dialogs = 1, .windows = 1, .ports = 1, .fonts = fonts};
     for (const ObservedHost::Moment& m : host_->moments) {
@@ -277,8 +277,7 @@ TEST_F(ElastrackMainTest, EveryRunFreesAllItMade) {
 // ends the loop: a template with an enabled text and two user items.
 TEST_F(ElastrackMainTest, EveryItemButItemOneStartsADragAndOnlyItemOneEnds) {
     context_->resourceFile = TEST_DATA "/four-items.json";
-    const auto four =
-        std::get<tb::DialogTemplate>(tb::loadDialogTemplate(context_->resourceFile, 1234));
+    const auto four = tb::loadDialogTemplate(context_->resourceFile, 1234)->value();
     Script script;
     for (const int item : {2, 4, 3}) {
         const GlobalPoint from = centre(item, four), to = {from.x + 30, from.y + 20};

@@ -42,7 +42,7 @@ class DialogCallsTest : public testing::Test {
 
     // What one open dialog counts: itself, its window, the window's port, and its font.
     static tb::LiveCounts openDialogs(int n) {
-        const int fonts = tb::Font::findSans(tb::Dialog::kTextPixels).font ? n : 0;
+        const int fonts = tb::Font::findSans(tb::Dialog::kTextPixels).ok() ? n : 0;
         return {.dialogs = n, .windows = n, .ports = n, .fonts = fonts};
     }
 

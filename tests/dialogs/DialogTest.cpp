@@ -71,8 +71,12 @@ class DialogTest : public testing::Test {
         host_.play(script);
         std::unique_ptr<tb::Font> font;
         if (withFont)
-            font = tb::Font::findSans(tb::Dialog::kTextPixels).font;
-        dialog_ = std::make_unique<tb::Dialog>(host_, kTemplate, std::move(font));
+            if (auto found = tb::Font::findSans(tb::Dialog::kTextPixels))
+                font = std::move(*found);
+        tb::Result<std::unique_ptr<tb::Dialog>> opened =
+            tb::Dialog::open(host_, kTemplate, std::move(font));
+        EXPECT_TRUE(opened) << opened.error();
+        dialog_ = std::move(*opened);
         return *dialog_;
     }
     const tb::HeadlessWindow& shown() const { return *host_.windows().back(); }
@@ -133,7 +137,9 @@ TEST_F(DialogTest, WithoutAFontItemsComeWithoutText) {
 TEST_F(DialogTest, TemplateWithoutItemsIsRefused) {
     tb::DialogTemplate empty = kTemplate;
     empty.items.clear();
-    EXPECT_THROW(tb::Dialog(host_, empty, nullptr), std::invalid_argument);
+    const tb::Result<std::unique_ptr<tb::Dialog>> opened = tb::Dialog::open(host_, empty, nullptr);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), "a dialog needs an item 1");
     EXPECT_TRUE(host_.windows().empty());
 }
 
@@ -268,7 +274,11 @@ class EdgeItemsTest : public testing::TestWithParam<EdgeCase> {
 };
 
 TEST_F(EdgeItemsTest, ItemsAreDrawnClippedToTheWindow) {
-    tb::Dialog dialog(host_, edgeTemplate(), tb::Font::findSans(tb::Dialog::kTextPixels).font);
+    auto found = tb::Font::findSans(tb::Dialog::kTextPixels);
+    const auto opened =
+        tb::Dialog::open(host_, edgeTemplate(), found ? std::move(*found) : nullptr);
+    ASSERT_TRUE(opened) << opened.error();
+    tb::Dialog& dialog = **opened;
     const tb::PixelBuffer& shown = host_.windows().back()->shown();
     EXPECT_SAME_IMAGE(shown, dialog.window().port().pixels());
     EXPECT_EQ(shown.width(), kEdgeWidth);
@@ -283,8 +293,9 @@ TEST_F(EdgeItemsTest, ItemsAreDrawnClippedToTheWindow) {
 
 TEST_P(EdgeItemsTest, PressesGoToTheFirstItemInsideTheWindow) {
     host_.play(GetParam().script);
-    tb::Dialog dialog(host_, edgeTemplate(), nullptr);
-    EXPECT_EQ(dialog.modal(), GetParam().item);
+    const auto opened = tb::Dialog::open(host_, edgeTemplate(), nullptr);
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ((*opened)->modal(), GetParam().item);
 }
 
 // Each case that ignores a press ends with a press in item 5, which answers at once.

@@ -25,9 +25,9 @@ void PrintTo(const ScaleCase& c, std::ostream* os) {
 class ChooseScale : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ChooseScale, TakesTheFirstHintThatGivesAScale) {
-    const tb::ScaleChoice choice = tb::chooseScale(GetParam().hints);
-    EXPECT_FALSE(choice.error) << *choice.error;
-    EXPECT_EQ(choice.scale, GetParam().scale);
+    const tb::Result<int> choice = tb::chooseScale(GetParam().hints);
+    ASSERT_TRUE(choice) << choice.error();
+    EXPECT_EQ(*choice, GetParam().scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChooseScale, RefusesAToolboxScaleThatIsNotOneToEight) {
     for (const char* bad : {"0", "9", "-1", "1.5", "two", "2 ", "99999999999999999999"}) {
-        const tb::ScaleChoice choice = tb::chooseScale({bad, 2, "192", "2"});
-        ASSERT_TRUE(choice.error) << bad;
-        EXPECT_EQ(choice.error->find("TOOLBOX_SCALE must be a whole number from 1 to 8"), 0u)
-            << *choice.error;
-        EXPECT_EQ(choice.error->find('\n'), std::string::npos);
+        const tb::Result<int> choice = tb::chooseScale({bad, 2, "192", "2"});
+        ASSERT_FALSE(choice) << bad;
+        EXPECT_EQ(choice.error().find("TOOLBOX_SCALE must be a whole number from 1 to 8"), 0u)
+            << choice.error();
+        EXPECT_EQ(choice.error().find('\n'), std::string::npos);
     }
 }
 

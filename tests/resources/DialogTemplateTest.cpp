@@ -21,7 +21,6 @@ namespace {
 
 using tb::DialogTemplate;
 using tb::ItemKind;
-using tb::TemplateError;
 using tb::TemplateLookup;
 
 const std::string kButton =
@@ -68,14 +67,18 @@ std::string userItem(const std::string& rest) {
 const std::string kUnitRect = R"("rect":{"top":0,"left":0,"bottom":9,"right":9})";
 
 std::string errorOf(const TemplateLookup& lookup) {
-    const auto* error = std::get_if<TemplateError>(&lookup);
-    return error != nullptr ? error->message : "";
+    return lookup ? "" : lookup.error();
+}
+
+// Whether the lookup found a template.
+bool found(const TemplateLookup& lookup) {
+    return lookup && *lookup;
 }
 
 TEST(DialogTemplateTest, ShippedTemplateHasDefaultButtonAndLargeDragArea) {
     const TemplateLookup lookup = tb::loadDialogTemplate(SHIPPED_RESOURCES, 1234);
-    ASSERT_TRUE(std::holds_alternative<DialogTemplate>(lookup)) << errorOf(lookup);
-    const DialogTemplate& d = std::get<DialogTemplate>(lookup);
+    ASSERT_TRUE(found(lookup)) << errorOf(lookup);
+    const DialogTemplate& d = **lookup;
     const tb::Box window = tb::Box::fromSize(tb::Box::fromRect(d.bounds).width(),
                                              tb::Box::fromRect(d.bounds).height());
     ASSERT_FALSE(d.items.empty());
@@ -102,7 +105,7 @@ TEST(DialogTemplateTest, ReadsEveryField) {
               R"(,{"kind":"userItem","rect":{"top":30,"left":-32768,"bottom":90,"right":200},"enabled":true})"
               "]"}});
     const TemplateLookup lookup = tb::parseDialogTemplate(bytes, 7, "t.json");
-    ASSERT_TRUE(std::holds_alternative<DialogTemplate>(lookup)) << errorOf(lookup);
+    ASSERT_TRUE(found(lookup)) << errorOf(lookup);
 
     DialogTemplate expected;
     expected.id = 7;
@@ -111,14 +114,15 @@ TEST(DialogTemplateTest, ReadsEveryField) {
     expected.items = {{ItemKind::Button, {1, 2, 21, 62}, true, "OK"},
                       {ItemKind::StaticText, {-5, 0, 0, 32767}, false, "Hi \xc3\xa9"},
                       {ItemKind::UserItem, {30, -32768, 90, 200}, true, ""}};
-    EXPECT_EQ(std::get<DialogTemplate>(lookup), expected);
+    EXPECT_EQ(**lookup, expected);
 }
 
 TEST(DialogTemplateTest, WellFormedFileWithoutTheIdFindsNothing) {
-    EXPECT_TRUE(std::holds_alternative<tb::TemplateNotFound>(
-        tb::parseDialogTemplate(fileOf({{}}), 1234, "t.json")));
-    EXPECT_TRUE(std::holds_alternative<tb::TemplateNotFound>(
-        tb::parseDialogTemplate(R"({"dialogs":[]})", 1234, "t.json")));
+    for (const std::string& file : {fileOf({{}}), std::string(R"({"dialogs":[]})")}) {
+        const TemplateLookup lookup = tb::parseDialogTemplate(file, 1234, "t.json");
+        ASSERT_TRUE(lookup) << lookup.error();
+        EXPECT_FALSE(*lookup) << "no template 1234 in " << file;
+    }
 }
 
 struct Malformed {
@@ -345,9 +349,9 @@ TEST(DialogTemplateTest, DamagedFilesNeverGiveMoreThanOneLine) {
             }
         }
         const TemplateLookup lookup = tb::parseDialogTemplate(bytes, 7, "d.json");
-        if (const auto* error = std::get_if<TemplateError>(&lookup)) {
-            ASSERT_EQ(error->message.rfind("d.json: ", 0), 0u) << error->message;
-            ASSERT_EQ(error->message.find('\n'), std::string::npos) << error->message;
+        if (!lookup) {
+            ASSERT_EQ(lookup.error().rfind("d.json: ", 0), 0u) << lookup.error();
+            ASSERT_EQ(lookup.error().find('\n'), std::string::npos) << lookup.error();
         }
     }
 }

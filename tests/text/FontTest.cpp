@@ -14,9 +14,9 @@ namespace {
 class FontTest : public testing::Test {
   protected:
     void SetUp() override {
-        tb::FontLookup found = tb::Font::findSans(13);
-        ASSERT_TRUE(found.font) << found.error;
-        font_ = std::move(found.font);
+        tb::Result<std::unique_ptr<tb::Font>> found = tb::Font::findSans(13);
+        ASSERT_TRUE(found) << found.error();
+        font_ = std::move(*found);
     }
 
     std::unique_ptr<tb::Font> font_;
@@ -67,18 +67,18 @@ TEST(FontLookupTest, NoFontsSaySo) {
                                          ("no-fonts-" + std::to_string(::getpid()) + ".conf");
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
     ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    const tb::FontLookup found = tb::Font::findSans(13);
+    const tb::Result<std::unique_ptr<tb::Font>> found = tb::Font::findSans(13);
     ::unsetenv("FONTCONFIG_FILE");
     std::filesystem::remove(config);
 
-    EXPECT_FALSE(found.font);
-    EXPECT_EQ(found.error, "no sans font found through fontconfig");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(found.error(), "no sans font found through fontconfig");
 }
 
 TEST(FontLookupTest, AFileThatIsNoFontSaysSo) {
-    const tb::FontLookup found = tb::Font::open("/proc/self/cmdline", 0, 13);
-    EXPECT_FALSE(found.font);
-    EXPECT_EQ(found.error, "/proc/self/cmdline is not a font FreeType can read");
+    const tb::Result<std::unique_ptr<tb::Font>> found = tb::Font::open("/proc/self/cmdline", 0, 13);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(found.error(), "/proc/self/cmdline is not a font FreeType can read");
 }
 
 }  // namespace

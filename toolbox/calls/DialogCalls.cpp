@@ -20,27 +20,22 @@ using tb::context;
 
 namespace {
 
-// One line on standard error, under the program's name.
-void tell(const std::string& message) {
-    tb::tellUser(message.empty() ? "out of memory" : message);
-}
+using tb::tellUser;
 
-// The template, or nothing after saying why where the user should be told.
+// The template, or nothing after saying why where the user should be told. A missing template
+// is no fault of the file's: the caller sees nil and nothing is said.
 std::optional<tb::DialogTemplate> templateFor(tb::Context& c, short dialogID) {
-    const tb::ResourceFileLookup file = tb::findResourceFile(c);
-    if (file.file.empty()) {
-        tell(file.error);
+    const tb::Result<std::filesystem::path> file = tb::findResourceFile(c);
+    if (!file) {
+        tellUser(file.error());
         return std::nullopt;
     }
-    tb::TemplateLookup lookup = tb::loadDialogTemplate(file.file, dialogID);
-    if (auto* error = std::get_if<tb::TemplateError>(&lookup)) {
-        tell(error->message);
+    tb::TemplateLookup lookup = tb::loadDialogTemplate(*file, dialogID);
+    if (!lookup) {
+        tellUser(lookup.error());
         return std::nullopt;
     }
-    // A missing template is no fault of the file's: the caller sees nil and nothing is said.
-    if (std::holds_alternative<tb::TemplateNotFound>(lookup))
-        return std::nullopt;
-    return std::get<tb::DialogTemplate>(std::move(lookup));
+    return std::move(*lookup);
 }
 
 }  // namespace
@@ -55,15 +50,20 @@ DialogPtr GetNewDialog(short dialogID, void* /*dStorage*/, WindowPtr /*behind*/)
             c.failed = true;
             return nil;
         }
-        tb::FontLookup font = tb::Font::findSans(tb::Dialog::kTextPixels);
-        if (!font.font)
-            tell(font.error + "; dialog text is left out");
-        auto dialog = std::make_unique<tb::Dialog>(c.host(), *std::move(dialogTemplate),
-                                                   std::move(font.font));
-        c.dialogs.push_back(dialog.get());
-        return dialog.release();
-    } catch (const std::exception& e) {
-        tell(std::string("the dialog could not be made: ") + e.what());
+        tb::Result<std::unique_ptr<tb::Font>> font = tb::Font::findSans(tb::Dialog::kTextPixels);
+        if (!font)
+            tellUser(font.error() + "; dialog text is left out");
+        tb::Result<std::unique_ptr<tb::Dialog>> dialog = tb::Dialog::open(
+            c.host(), *std::move(dialogTemplate), font ? std::move(*font) : nullptr);
+        if (!dialog) {
+            tellUser("the dialog could not be made: " + dialog.error());
+            c.failed = true;
+            return nil;
+        }
+        c.dialogs.push_back(dialog->get());
+        return dialog->release();
+    } catch (const std::bad_alloc&) {
+        tellUser("out of memory");
         c.failed = true;
         return nil;
     }

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "Toolbox.h"
 #include "core/Port.h"
 #include "core/Region.h"
@@ -7,9 +9,9 @@ using tb::context;
 
 void PenMode(short mode) {
     tb::Port* port = context().currentPort;
-    tb::TransferMode known;
-    if (port != nullptr && tb::transferModeFromNumber(mode, known))
-        port->pen().mode = known;
+    const std::optional<tb::TransferMode> known = tb::transferModeFromNumber(mode);
+    if (port != nullptr && known)
+        port->pen().mode = *known;
 }
 
 void PenPat(const Pattern* pat) {

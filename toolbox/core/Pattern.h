@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace tb {
 
@@ -23,12 +24,11 @@ inline constexpr Pattern kBlackPattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF
 // Copy paints white and the other modes leave the pixel alone.
 enum class TransferMode : int { Copy = 0, Or = 1, Xor = 2, Clear = 3 };
 
-// The mode with this number, or false when the toolbox knows no such mode.
-inline bool transferModeFromNumber(int number, TransferMode& mode) {
+// The mode with this number; none when the toolbox knows no such mode.
+inline std::optional<TransferMode> transferModeFromNumber(int number) {
     if (number < 0 || number > 3)
-        return false;
-    mode = static_cast<TransferMode>(number);
-    return true;
+        return std::nullopt;
+    return static_cast<TransferMode>(number);
 }
 
 struct Pen {

@@ -36,4 +36,20 @@ class Result {
     std::variant<T, std::string> state_;
 };
 
+// For an operation that gives nothing back but may fail: `return {};` when it worked.
+template <>
+class Result<void> {
+  public:
+    Result() = default;
+    Result(Failure failure) : why_(std::move(failure.why)), failed_(true) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const std::string& error() const { return why_; }
+
+  private:
+    std::string why_;
+    bool failed_ = false;
+};
+
 }  // namespace tb

@@ -1,7 +1,6 @@
 #include "Dialog.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -70,20 +69,27 @@ std::vector<std::string> wrapped(const Font& font, std::string_view text, int wi
     return lines;
 }
 
-// Item 1 is what keys and close requests answer with, so a dialog cannot do without it.
-DialogTemplate withItems(DialogTemplate dialogTemplate) {
-    if (dialogTemplate.items.empty())
-        throw std::invalid_argument("a dialog needs an item 1");
-    return dialogTemplate;
-}
-
 }  // namespace
 
-Dialog::Dialog(Host& host, DialogTemplate dialogTemplate, std::unique_ptr<Font> font)
+Result<std::unique_ptr<Dialog>> Dialog::open(Host& host, DialogTemplate dialogTemplate,
+                                             std::unique_ptr<Font> font) {
+    // Item 1 is what keys and close requests answer with, so a dialog cannot do without it.
+    if (dialogTemplate.items.empty())
+        return Failure{"a dialog needs an item 1"};
+    std::unique_ptr<HostWindow> window =
+        host.openWindow({dialogTemplate.title, Box::fromRect(dialogTemplate.bounds)});
+    if (!window)
+        return Failure{"the host could not open a window"};
+    return std::unique_ptr<Dialog>(
+        new Dialog(host, std::move(dialogTemplate), std::move(font), std::move(window)));
+}
+
+Dialog::Dialog(Host& host, DialogTemplate dialogTemplate, std::unique_ptr<Font> font,
+               std::unique_ptr<HostWindow> opened)
     : host_(host),
-      template_(withItems(std::move(dialogTemplate))),
+      template_(std::move(dialogTemplate)),
       font_(std::move(font)),
-      window_(host, WindowRequest{template_.title, Box::fromRect(template_.bounds)}) {
+      window_(std::move(opened)) {
     draw();
     show();
 }

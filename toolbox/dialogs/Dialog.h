@@ -12,6 +12,7 @@
 
 #include "Window.h"
 #include "core/LiveCount.h"
+#include "core/Result.h"
 #include "host/Host.h"
 #include "resources/DialogTemplate.h"
 #include "text/Font.h"
@@ -24,9 +25,10 @@ class Dialog : public Counted<Dialog> {
     static constexpr int kTextPixels = 13;
 
     // Opens the window in front of all others, draws the items and shows them. Without a font
-    // the items are drawn without their text. Throws when the template has no items or the
+    // the items are drawn without their text. Fails when the template has no items or the
     // host cannot open a window.
-    Dialog(Host& host, DialogTemplate dialogTemplate, std::unique_ptr<Font> font);
+    static Result<std::unique_ptr<Dialog>> open(Host& host, DialogTemplate dialogTemplate,
+                                                std::unique_ptr<Font> font);
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
 
@@ -49,6 +51,9 @@ class Dialog : public Counted<Dialog> {
     int itemAt(LocalPoint local) const;
 
   private:
+    Dialog(Host& host, DialogTemplate dialogTemplate, std::unique_ptr<Font> font,
+           std::unique_ptr<HostWindow> opened);
+
     // The item each kind of event hits, if any.
     std::optional<int> pressed(const InputEvent& event);
     std::optional<int> keyed(const InputEvent& event);

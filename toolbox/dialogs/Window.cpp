@@ -1,19 +1,10 @@
 #include "Window.h"
 
-#include <stdexcept>
-
 namespace tb {
 
-std::unique_ptr<HostWindow> Window::opened(Host& host, const WindowRequest& request) {
-    std::unique_ptr<HostWindow> window = host.openWindow(request);
-    if (!window)
-        throw std::runtime_error("the host could not open a window");
-    return window;
-}
-
-Window::Window(Host& host, const WindowRequest& request)
-    : hostWindow_(opened(host, request)),
-      port_(request.frame.width(), request.frame.height(), hostWindow_.get()) {
+Window::Window(std::unique_ptr<HostWindow> opened)
+    : hostWindow_(std::move(opened)),
+      port_(hostWindow_->frame().width(), hostWindow_->frame().height(), hostWindow_.get()) {
     followHost();
 }
 

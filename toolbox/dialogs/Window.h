@@ -19,8 +19,8 @@ struct LocalPoint {
 
 class Window : public Counted<Window> {
   public:
-    // Opens the host window in front of all others; throws when the host cannot open one.
-    Window(Host& host, const WindowRequest& request);
+    // The window the host opened, with a port of the window's size drawing into it.
+    explicit Window(std::unique_ptr<HostWindow> opened);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -36,8 +36,6 @@ class Window : public Counted<Window> {
     void followHost();
 
   private:
-    static std::unique_ptr<HostWindow> opened(Host& host, const WindowRequest& request);
-
     std::unique_ptr<HostWindow> hostWindow_;
     Port port_;
 };

@@ -27,27 +27,27 @@ int kept(long scale) {
 
 }  // namespace
 
-ScaleChoice chooseScale(const ScaleHints& hints) {
+Result<int> chooseScale(const ScaleHints& hints) {
     if (hints.toolboxScale != nullptr && *hints.toolboxScale != '\0') {
         const std::optional<long> k = wholeNumber(hints.toolboxScale);
         if (!k || *k < 1 || *k > kMaxDisplayScale) {
-            return {1, "TOOLBOX_SCALE must be a whole number from 1 to " +
+            return Failure{"TOOLBOX_SCALE must be a whole number from 1 to " +
                            std::to_string(kMaxDisplayScale) + ", not \"" +
                            std::string(hints.toolboxScale).substr(0, 40) + "\""};
         }
-        return {static_cast<int>(*k), std::nullopt};
+        return static_cast<int>(*k);
     }
     if (hints.outputScale > 0)
-        return {kept(hints.outputScale), std::nullopt};
+        return kept(hints.outputScale);
     if (hints.xftDpi != nullptr) {
         char* end = nullptr;
         const double dpi = std::strtod(hints.xftDpi, &end);
         if (end != hints.xftDpi && std::isfinite(dpi) && dpi > 0)
-            return {kept(std::lround(dpi / 96.0)), std::nullopt};
+            return kept(std::lround(dpi / 96.0));
     }
     if (const std::optional<long> gdk = wholeNumber(hints.gdkScale); gdk && *gdk > 0)
-        return {kept(*gdk), std::nullopt};
-    return {};
+        return kept(*gdk);
+    return 1;
 }
 
 }  // namespace tb

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/Result.h"
+
 namespace tb {
 
 inline constexpr int kMaxDisplayScale = 8;
@@ -17,14 +19,9 @@ struct ScaleHints {
     const char* gdkScale = nullptr;      // GDK_SCALE
 };
 
-struct ScaleChoice {
-    int scale = 1;
-    // Set, with a line for the user, when TOOLBOX_SCALE is not a whole number from 1 to 8.
-    std::optional<std::string> error;
-};
-
 // The first hint that gives a scale, in the order of ScaleHints' fields; 1 when none does.
-// Xft.dpi counts in multiples of 96, rounded; desktop hints are kept to 1..8.
-ScaleChoice chooseScale(const ScaleHints& hints);
+// Xft.dpi counts in multiples of 96, rounded; desktop hints are kept to 1..8. A line for the
+// user when TOOLBOX_SCALE is not a whole number from 1 to 8.
+Result<int> chooseScale(const ScaleHints& hints);
 
 }  // namespace tb

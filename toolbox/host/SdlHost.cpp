@@ -138,16 +138,16 @@ SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
         host.fatal((std::string("cannot reach the window: ") + SDL_GetError()).c_str(),
                    kNoDisplayStatus);
     }
-    std::string error;
-    if (host.system_ == SdlHost::System::X11) {
+    Result<std::unique_ptr<NativeSurface>> surface =
+        host.system_ == SdlHost::System::X11
+            ? makeX11Surface(info.info.x11.display, info.info.x11.window, width_, height_, k)
+            : makeWaylandSurface(info.info.wl.display, info.info.wl.surface, width_, height_, k, d,
+                                 host.onFatal_);
+    if (!surface)
+        host.fatal(("cannot draw into the window: " + surface.error()).c_str(), kNoDisplayStatus);
+    surface_ = std::move(*surface);
+    if (host.system_ == SdlHost::System::X11)
         native_ = info.info.x11.window;
-        surface_ = makeX11Surface(info.info.x11.display, native_, width_, height_, k, error);
-    } else {
-        surface_ = makeWaylandSurface(info.info.wl.display, info.info.wl.surface, width_, height_,
-                                      k, d, host.onFatal_, error);
-    }
-    if (!surface_)
-        host.fatal(("cannot draw into the window: " + error).c_str(), kNoDisplayStatus);
     // Without a window manager nobody raises the new window or gives it the keyboard. A
     // Wayland compositor does both for a new window itself; asking it to (which SDL does with
     // an activation token that arrives later) makes sway 1.7 crash when the window is gone by
@@ -306,10 +306,10 @@ SdlHost::SdlHost(FatalHandler onFatal, WarningHandler onWarning) : onFatal_(onFa
         hints.outputScale = deviceScale_;
         deviceScale_ = std::max(deviceScale_, 1);
     }
-    const ScaleChoice scale = chooseScale(hints);
-    if (scale.error)
-        fatal(scale.error->c_str(), EXIT_FAILURE);
-    scale_ = scale.scale;
+    const Result<int> scale = chooseScale(hints);
+    if (!scale)
+        fatal(scale.error().c_str(), EXIT_FAILURE);
+    scale_ = *scale;
 }
 
 SdlHost::~SdlHost() {

@@ -97,7 +97,7 @@ class WaylandSurface final : public NativeSurface {
             wl_event_queue_destroy(queue_);
     }
 
-    bool open(std::string& error) {
+    Result<void> open() {
         // The host's objects get their events on a queue of their own, so that waiting for a
         // buffer never runs SDL's handlers and SDL's dispatching never runs ours out of turn.
         queue_ = wl_display_create_queue(display_);
@@ -106,13 +106,11 @@ class WaylandSurface final : public NativeSurface {
         registry_ = wl_display_get_registry(wrapper_);
         wl_registry_add_listener(registry_, &registryListener, &globals_);
         if (wl_display_roundtrip_queue(display_, queue_) < 0) {
-            error = "lost the connection to the compositor";
-            return false;
+            return Failure{"lost the connection to the compositor"};
         }
         if (globals_.compositor == nullptr || globals_.subcompositor == nullptr ||
             globals_.shm == nullptr) {
-            error = "the compositor offers no shared-memory surfaces";
-            return false;
+            return Failure{"the compositor offers no shared-memory surfaces"};
         }
         // Whole units of the window, each bufferScale device pixels.
         const int units = (width_ * scale_ + bufferScale_ - 1) / bufferScale_;
@@ -124,16 +122,16 @@ class WaylandSurface final : public NativeSurface {
         bytes_ = one * (buffers_.size() + 1);
         const int fd = memfd_create("toolbox-window", MFD_CLOEXEC);
         if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes_)) != 0) {
-            error = std::string("no memory for the window: ") + std::strerror(errno);
+            const Failure failure{std::string("no memory for the window: ") + std::strerror(errno)};
             if (fd >= 0)
                 close(fd);
-            return false;
+            return failure;
         }
         void* memory = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (memory == MAP_FAILED) {
-            error = std::string("no memory for the window: ") + std::strerror(errno);
+            const Failure failure{std::string("no memory for the window: ") + std::strerror(errno)};
             close(fd);
-            return false;
+            return failure;
         }
         memory_ = static_cast<std::uint8_t*>(memory);
         std::memset(memory_, 0xFF, bytes_);
@@ -168,7 +166,7 @@ class WaylandSurface final : public NativeSurface {
         wl_surface_damage(parent_, 0, 0, units, rows);
         wl_surface_commit(parent_);
         flush();
-        return true;
+        return {};
     }
 
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
@@ -254,15 +252,15 @@ class WaylandSurface final : public NativeSurface {
 
 }  // namespace
 
-std::unique_ptr<NativeSurface> makeWaylandSurface(void* display, void* parent, int width,
-                                                  int height, int scale, int bufferScale,
-                                                  FatalHandler onLost, std::string& error) {
+Result<std::unique_ptr<NativeSurface>> makeWaylandSurface(void* display, void* parent, int width,
+                                                          int height, int scale, int bufferScale,
+                                                          FatalHandler onLost) {
     auto surface = std::make_unique<WaylandSurface>(static_cast<wl_display*>(display),
                                                     static_cast<wl_surface*>(parent), width, height,
                                                     scale, bufferScale, onLost);
-    if (!surface->open(error))
-        return nullptr;
-    return surface;
+    if (Result<void> opened = surface->open(); !opened)
+        return Failure{opened.error()};
+    return std::unique_ptr<NativeSurface>(std::move(surface));
 }
 
 }  // namespace tb

@@ -10,16 +10,17 @@
 
 #include "FatalHandler.h"
 #include "NativeSurface.h"
+#include "core/Result.h"
 
 namespace tb {
 
 // `display` is the wl_display, `parent` the window's wl_surface. The window is `width` x
 // `height` port pixels; each is shown as `scale` x `scale` device pixels, and the compositor
-// takes `bufferScale` device pixels to a unit of the window's size. Returns null with `error`
-// set when the compositor lacks what the surface needs; a compositor that goes away later is
-// reported through `onLost`.
-std::unique_ptr<NativeSurface> makeWaylandSurface(void* display, void* parent, int width,
-                                                  int height, int scale, int bufferScale,
-                                                  FatalHandler onLost, std::string& error);
+// takes `bufferScale` device pixels to a unit of the window's size. Fails when the compositor
+// lacks what the surface needs; a compositor that goes away later is reported through
+// `onLost`.
+Result<std::unique_ptr<NativeSurface>> makeWaylandSurface(void* display, void* parent, int width,
+                                                          int height, int scale, int bufferScale,
+                                                          FatalHandler onLost);
 
 }  // namespace tb

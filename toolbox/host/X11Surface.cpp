@@ -66,11 +66,10 @@ class X11Surface final : public NativeSurface {
             destroy(i);
     }
 
-    bool open(std::string& error) {
+    Result<void> open() {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display_, window_, &attributes) == 0) {
-            error = "the window has gone";
-            return false;
+            return Failure{"the window has gone"};
         }
         Visual* visual = attributes.visual;
         PixelFormat format;
@@ -81,8 +80,7 @@ class X11Surface final : public NativeSurface {
         format.msbFirst = ImageByteOrder(display_) == MSBFirst;
         const bool trueColour = visual->c_class == TrueColor || visual->c_class == DirectColor;
         if (!trueColour || !format.valid()) {
-            error = "the display's " + visualName(attributes) + " visual is not supported";
-            return false;
+            return Failure{"the display's " + visualName(attributes) + " visual is not supported"};
         }
         converter_ = std::make_unique<PixelConverter>(format);
 
@@ -92,8 +90,10 @@ class X11Surface final : public NativeSurface {
         for (Image& i : images_) {
             if (sharing)
                 sharedImage(i, visual, attributes.depth, w, h);
-            if (i.image == nullptr && !plainImage(i, visual, attributes.depth, w, h, error))
-                return false;
+            if (i.image == nullptr) {
+                if (Result<void> made = plainImage(i, visual, attributes.depth, w, h); !made)
+                    return made;
+            }
             // A display elsewhere cannot read our memory: the images then travel in requests,
             // copied as they are sent, so one image is enough.
             if (!i.shared)
@@ -104,7 +104,7 @@ class X11Surface final : public NativeSurface {
         XGCValues values{};
         values.graphics_exposures = False;
         gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
-        return true;
+        return {};
     }
 
     // The X server clips an image to a list of boxes at a cost for each box, and copies the
@@ -213,20 +213,16 @@ class X11Surface final : public NativeSurface {
         i.shared = true;
     }
 
-    bool plainImage(Image& i, Visual* visual, int depth, int w, int h, std::string& error) {
+    Result<void> plainImage(Image& i, Visual* visual, int depth, int w, int h) {
         i.image = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                                static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
-        if (i.image == nullptr) {
-            error = "cannot make an image for the window";
-            return false;
-        }
+        if (i.image == nullptr)
+            return Failure{"cannot make an image for the window"};
         i.image->data = static_cast<char*>(
             std::calloc(static_cast<std::size_t>(i.image->bytes_per_line) * h, 1));
-        if (i.image->data == nullptr) {
-            error = "out of memory for the window's image";
-            return false;
-        }
-        return true;
+        if (i.image->data == nullptr)
+            return Failure{"out of memory for the window's image"};
+        return {};
     }
 
     // Whether the rectangles lie in bands, as the server keeps clip lists: sorted by row and
@@ -284,13 +280,13 @@ class X11Surface final : public NativeSurface {
 
 }  // namespace
 
-std::unique_ptr<NativeSurface> makeX11Surface(void* display, unsigned long window, int width,
-                                              int height, int scale, std::string& error) {
+Result<std::unique_ptr<NativeSurface>> makeX11Surface(void* display, unsigned long window,
+                                                      int width, int height, int scale) {
     auto surface =
         std::make_unique<X11Surface>(static_cast<Display*>(display), window, width, height, scale);
-    if (!surface->open(error))
-        return nullptr;
-    return surface;
+    if (Result<void> opened = surface->open(); !opened)
+        return Failure{opened.error()};
+    return std::unique_ptr<NativeSurface>(std::move(surface));
 }
 
 }  // namespace tb

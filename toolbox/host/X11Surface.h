@@ -8,12 +8,13 @@
 #include <string>
 
 #include "NativeSurface.h"
+#include "core/Result.h"
 
 namespace tb {
 
 // `display` is an Xlib Display*, `window` the X window; `width` and `height` are in port
-// pixels. Returns null with `error` set when the window's visual cannot show the port's pixels.
-std::unique_ptr<NativeSurface> makeX11Surface(void* display, unsigned long window, int width,
-                                              int height, int scale, std::string& error);
+// pixels. Fails when the window's visual cannot show the port's pixels.
+Result<std::unique_ptr<NativeSurface>> makeX11Surface(void* display, unsigned long window,
+                                                      int width, int height, int scale);
 
 }  // namespace tb

@@ -213,9 +213,7 @@ TemplateLookup find(std::string_view bytes, int id) {
         if (d.id == id)
             wanted = std::move(d);
     }
-    if (wanted)
-        return *std::move(wanted);
-    return TemplateNotFound{};
+    return wanted;
 }
 
 std::string withFile(std::string_view fileName, const std::string& problem) {
@@ -230,15 +228,16 @@ TemplateLookup parseDialogTemplate(std::string_view bytes, int id,
         try {
             return find(bytes, id);
         } catch (const Invalid& e) {
-            return TemplateError{withFile(fileName, e.what())};
+            return Failure{withFile(fileName, e.what())};
         } catch (const std::bad_alloc&) {
-            return TemplateError{withFile(fileName, "out of memory while reading templates")};
+            return Failure{withFile(fileName, "out of memory while reading templates")};
         } catch (const std::exception& e) {
-            return TemplateError{withFile(fileName, std::string("cannot be read: ") + e.what())};
+            return Failure{withFile(fileName, std::string("cannot be read: ") + e.what())};
         }
     } catch (...) {
-        // Even the message could not be built: memory has run out. An empty message says so.
-        return TemplateError{};
+        // Even the message could not be built: memory has run out. A line this short needs
+        // none.
+        return Failure{"out of memory"};
     }
 }
 
@@ -247,10 +246,10 @@ TemplateLookup loadDialogTemplate(const std::filesystem::path& file, int id) noe
         const std::string name = file.string();
         const Result<std::string> bytes = readSmallFile(file, kMaxResourceFileBytes);
         if (!bytes)
-            return TemplateError{withFile(name, bytes.error())};
+            return Failure{withFile(name, bytes.error())};
         return parseDialogTemplate(*bytes, id, name);
     } catch (...) {
-        return TemplateError{};
+        return Failure{"out of memory"};
     }
 }
 

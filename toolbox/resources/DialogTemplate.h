@@ -17,12 +17,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "core/Geometry.h"
+#include "core/Result.h"
 
 namespace tb {
 
@@ -45,16 +46,10 @@ struct DialogTemplate {
     friend bool operator==(const DialogTemplate&, const DialogTemplate&) = default;
 };
 
-// The file is well formed but holds no template with the asked-for ID.
-struct TemplateNotFound {};
-
-// The file cannot be read or is malformed. `message` is one line naming the file and the fault;
-// it is empty only when memory ran out while making it.
-struct TemplateError {
-    std::string message;
-};
-
-using TemplateLookup = std::variant<DialogTemplate, TemplateNotFound, TemplateError>;
+// The template with the asked-for ID; none when the file is well formed but holds no such
+// template; or, when the file cannot be read or is malformed, one line naming the file and the
+// fault.
+using TemplateLookup = Result<std::optional<DialogTemplate>>;
 
 // Limits that keep any file, however odd, cheap to load and to draw.
 inline constexpr std::size_t kMaxResourceFileBytes = 1 << 20;

@@ -7,15 +7,15 @@
 
 namespace tb {
 
-ResourceFileLookup findResourceFile(const std::filesystem::path& configured,
-                                    const char* environment,
-                                    const std::filesystem::path& executable) {
+Result<std::filesystem::path> findResourceFile(const std::filesystem::path& configured,
+                                               const char* environment,
+                                               const std::filesystem::path& executable) {
     if (!configured.empty())
-        return {configured, {}};
+        return configured;
     if (environment != nullptr && *environment != '\0')
-        return {environment, {}};
+        return std::filesystem::path(environment);
     if (executable.empty()) {
-        return {{}, "the program cannot tell where it is, so it cannot find " TB_RESOURCE_NAME};
+        return Failure{"the program cannot tell where it is, so it cannot find " TB_RESOURCE_NAME};
     }
     const std::filesystem::path folder = executable.parent_path();
     const std::filesystem::path candidates[] = {
@@ -25,14 +25,13 @@ ResourceFileLookup findResourceFile(const std::filesystem::path& configured,
     for (const std::filesystem::path& candidate : candidates) {
         std::error_code error;
         if (std::filesystem::exists(candidate, error))
-            return {candidate, {}};
+            return candidate;
     }
-    return {{},
-            "no " TB_RESOURCE_NAME " beside the program or in " + candidates[1].string() +
-                " (TOOLBOX_RESOURCES may name the file)"};
+    return Failure{"no " TB_RESOURCE_NAME " beside the program or in " + candidates[1].string() +
+                   " (TOOLBOX_RESOURCES may name the file)"};
 }
 
-ResourceFileLookup findResourceFile(const Context& c) {
+Result<std::filesystem::path> findResourceFile(const Context& c) {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     return findResourceFile(c.resourceFile, std::getenv("TOOLBOX_RESOURCES"),

@@ -6,24 +6,21 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Result.h"
+
 namespace tb {
 
 class Context;
 
-// A file, or why there is none (one line).
-struct ResourceFileLookup {
-    std::filesystem::path file;
-    std::string error;
-};
-
 // `configured` and `environment` win when not empty; otherwise the first existing file of:
 // `dialogs.json` beside `executable` (a build tree), then the installed copy, in the data
 // folder that the install puts beside the program's folder.
-ResourceFileLookup findResourceFile(const std::filesystem::path& configured,
-                                    const char* environment,
-                                    const std::filesystem::path& executable);
+// Or why there is none (one line).
+Result<std::filesystem::path> findResourceFile(const std::filesystem::path& configured,
+                                               const char* environment,
+                                               const std::filesystem::path& executable);
 
 // The same for the running program and `c`.
-ResourceFileLookup findResourceFile(const Context& c);
+Result<std::filesystem::path> findResourceFile(const Context& c);
 
 }  // namespace tb

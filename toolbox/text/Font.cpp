@@ -76,18 +76,18 @@ Font::Font(std::unique_ptr<Library> library, std::unique_ptr<Face> face)
 Font::~Font() = default;
 
 #ifdef TB_SANS_FONT_FILE
-FontLookup Font::findSans(int pixelSize) {
+Result<std::unique_ptr<Font>> Font::findSans(int pixelSize) {
     return open(TB_SANS_FONT_FILE, 0, pixelSize);
 }
 #else
-FontLookup Font::findSans(int pixelSize) {
+Result<std::unique_ptr<Font>> Font::findSans(int pixelSize) {
     // A configuration of our own, released below, rather than fontconfig's process-wide one.
     const ConfigHandle config(FcInitLoadConfigAndFonts());
     if (!config)
-        return {nullptr, "fontconfig could not load its configuration"};
+        return Failure{"fontconfig could not load its configuration"};
     const PatternHandle pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
     if (!pattern)
-        return {nullptr, "fontconfig could not make a font pattern"};
+        return Failure{"fontconfig could not make a font pattern"};
     FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
     FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
@@ -96,7 +96,7 @@ FontLookup Font::findSans(int pixelSize) {
     FcChar8* file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch ||
         file == nullptr) {
-        return {nullptr, "no sans font found through fontconfig"};
+        return Failure{"no sans font found through fontconfig"};
     }
     int index = 0;
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch)
@@ -105,22 +105,23 @@ FontLookup Font::findSans(int pixelSize) {
 }
 #endif
 
-FontLookup Font::open(const std::filesystem::path& file, int index, int pixelSize) {
+Result<std::unique_ptr<Font>> Font::open(const std::filesystem::path& file, int index,
+                                         int pixelSize) {
     auto library = std::make_unique<Library>();
     if (FT_Init_FreeType(&library->handle) != 0) {
         library->handle = nullptr;
-        return {nullptr, "FreeType could not be started"};
+        return Failure{"FreeType could not be started"};
     }
     auto face = std::make_unique<Face>();
     if (FT_New_Face(library->handle, file.c_str(), index, &face->handle) != 0) {
         face->handle = nullptr;
-        return {nullptr, file.string() + " is not a font FreeType can read"};
+        return Failure{file.string() + " is not a font FreeType can read"};
     }
     const auto size = static_cast<FT_UInt>(std::clamp(pixelSize, kSmallestSize, kLargestSize));
     if (FT_Set_Pixel_Sizes(face->handle, 0, size) != 0) {
-        return {nullptr, file.string() + " has no face of " + std::to_string(size) + " pixels"};
+        return Failure{file.string() + " has no face of " + std::to_string(size) + " pixels"};
     }
-    return {std::unique_ptr<Font>(new Font(std::move(library), std::move(face))), {}};
+    return std::unique_ptr<Font>(new Font(std::move(library), std::move(face)));
 }
 
 int Font::measure(std::string_view text) const {

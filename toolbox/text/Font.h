@@ -11,23 +11,17 @@
 #include "core/LiveCount.h"
 #include "core/PixelBuffer.h"
 #include "core/Port.h"
+#include "core/Result.h"
 
 namespace tb {
-
-class Font;
-
-// A font, or why there is none (one line).
-struct FontLookup {
-    std::unique_ptr<Font> font;
-    std::string error;
-};
 
 class Font : public Counted<Font> {
   public:
     // The system's sans font at `pixelSize` pixels per em.
-    static FontLookup findSans(int pixelSize);
+    static Result<std::unique_ptr<Font>> findSans(int pixelSize);
     // The face at `index` in `file`.
-    static FontLookup open(const std::filesystem::path& file, int index, int pixelSize);
+    static Result<std::unique_ptr<Font>> open(const std::filesystem::path& file, int index,
+                                              int pixelSize);
 
     ~Font();
     Font(const Font&) = delete;
