@@ -101,8 +101,8 @@ tb::Region regionFrom(FuzzedDataProvider& input, int width, int height) {
     for (int i = 0; i < boxes; ++i) {
         const int left = input.ConsumeIntegralInRange(-4, width + 4);
         const int top = input.ConsumeIntegralInRange(-4, height + 4);
-        region.add({left, top, input.ConsumeIntegralInRange(left, width + 4),
-                    input.ConsumeIntegralInRange(top, height + 4)});
+        const int right = input.ConsumeIntegralInRange(left, width + 4);
+        region.add(Box::ltrb(left, top, right, input.ConsumeIntegralInRange(top, height + 4)));
     }
     return region;
 }

@@ -9,6 +9,7 @@
 #include "support/Gray.h"
 #include "support/HeadlessSession.h"
 #include "support/ImageCompare.h"
+#include "support/Regions.h"
 
 namespace {
 
@@ -146,15 +147,6 @@ TEST_F(TrackerTest, BandFollowsThePointerOutsideTheWindow) {
     EXPECT_NE(shownAtFlush[0], before) << "the part inside the window shows";
 }
 
-// Whether two regions hold the same pixels of the port.
-bool samePixels(const tb::Region& a, const tb::Region& b) {
-    for (int y = 0; y < HeadlessSession::kHeight; ++y)
-        for (int x = 0; x < HeadlessSession::kWidth; ++x)
-            if (a.contains(x, y) != b.contains(x, y))
-                return false;
-    return true;
-}
-
 // What the tracker hands the calls, which the screen cannot show: one region for the whole
 // drag, and at every flush that region holding the port's whole visible region (here not a
 // box, so neither the port's bounds nor the band's boxes pass for it).
@@ -177,7 +169,7 @@ TEST_F(TrackerTest, EveryFlushOfADragGetsItsOneRegionHoldingTheWholeVisibleRegio
     for (const spy::Flush& flush : calls.flushes) {
         EXPECT_EQ(flush.port, session.port.get());
         EXPECT_EQ(flush.region, calls.made[0]);
-        EXPECT_TRUE(samePixels(flush.contents, visible))
+        EXPECT_TRUE(support::samePixels(flush.contents, visible))
             << "flushed " << flush.contents << " of " << visible;
     }
 }

@@ -5,6 +5,7 @@
 #include "core/Region.h"
 #include "support/HeadlessSession.h"
 #include "support/ImageCompare.h"
+#include "support/Regions.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(DrawingCalls, RegionsAreCountedAndVisibleRegionIsCopied) {
     EXPECT_EQ(session.context.live().regions, 1);
     EXPECT_TRUE(rgn->empty());
     EXPECT_EQ(GetPortVisibleRegion(session.port.get(), rgn), rgn);
-    EXPECT_TRUE(rgn->samePixels(session.port->visibleRegion()));
+    EXPECT_TRUE(support::samePixels(*rgn, session.port->visibleRegion()));
     DisposeRgn(rgn);
     DisposeRgn(nil);
     EXPECT_EQ(session.context.live().regions, 0);
@@ -52,7 +53,7 @@ TEST(DrawingCalls, QDFlushPortBufferShowsWhatChangedInItsRegionOrEverywhereForNi
     FrameRect(&inRightHalf);
 
     RgnHandle region = NewRgn();
-    region->set(leftHalf);
+    region->add(leftHalf);
     QDFlushPortBuffer(session.port.get(), region);
     DisposeRgn(region);
     tb::PixelBuffer leftShown = before;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/ChangedArea.h"
+#include "support/Regions.h"
 
 namespace {
 
@@ -28,17 +29,19 @@ TEST(ChangedArea, HoldsEveryAddedPixelAndHandsItOutOnce) {
         changed.add(tb::Box::ltrb(10, 50, 20, 90));
         added.add(tb::Box::ltrb(10, 50, 20, 90));
         const Region noted = changed.region();
-        ASSERT_TRUE(noted.intersected(added).samePixels(added)) << round;
+        ASSERT_TRUE(support::samePixels(noted.intersected(added), added)) << round;
 
         // A flush of the left half takes what lies there and leaves the rest.
         const Region left(Box::ltrb(0, 0, kW / 2, kH));
         Region sent;
         for (const Box& b : changed.take(left))
             sent.add(b);
-        ASSERT_TRUE(left.intersected(sent).samePixels(sent)) << "nothing outside the area";
-        ASSERT_TRUE(sent.intersected(added.intersected(left)).samePixels(added.intersected(left)));
+        ASSERT_TRUE(support::samePixels(left.intersected(sent), sent))
+            << "nothing outside the area";
+        ASSERT_TRUE(support::samePixels(sent.intersected(added.intersected(left)),
+                                        added.intersected(left)));
         const Region right = added.intersected(Box::ltrb(kW / 2, 0, kW, kH));
-        ASSERT_TRUE(changed.region().intersected(right).samePixels(right));
+        ASSERT_TRUE(support::samePixels(changed.region().intersected(right), right));
 
         for (const Box& b : changed.take(Region(Box::fromSize(kW, kH))))
             sent.add(b);

@@ -9,6 +9,7 @@
 #include "core/Shapes.h"
 #include "support/Gray.h"
 #include "support/ImageCompare.h"
+#include "support/Regions.h"
 
 namespace {
 
@@ -44,21 +45,20 @@ TEST(Port, FlushSendsWhatChangedInsideTheAreaAndKeepsTheRest) {
 
     // The pixels of a frame: its box less the inside.
     const auto frameOf = [](const Box& b) {
-        Region r(b);
-        r.subtract(Box::ltrb(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1));
-        return r;
+        return support::withHole(b, Box::ltrb(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1));
     };
     const Region top(Box::ltrb(0, 0, kW, 20));
     port.flush(top);
     ASSERT_EQ(screen.presents.size(), 1u);
     const Region sent = regionOf(screen.presents[0]);
-    EXPECT_TRUE(sent.samePixels(frameOf(tb::Box::ltrb(5, 5, 12, 10))))
+    EXPECT_TRUE(support::samePixels(sent, frameOf(tb::Box::ltrb(5, 5, 12, 10))))
         << "what changed, and only that";
-    EXPECT_TRUE(port.changed().samePixels(frameOf(tb::Box::ltrb(40, 30, 60, 35))))
+    EXPECT_TRUE(support::samePixels(port.changed(), frameOf(tb::Box::ltrb(40, 30, 60, 35))))
         << "the rest waits";
 
     port.flush(port.visibleRegion());
-    EXPECT_TRUE(regionOf(screen.presents[1]).samePixels(frameOf(tb::Box::ltrb(40, 30, 60, 35))));
+    EXPECT_TRUE(
+        support::samePixels(regionOf(screen.presents[1]), frameOf(tb::Box::ltrb(40, 30, 60, 35))));
     EXPECT_SAME_IMAGE(screen.shown, port.pixels());
 
     port.flush(port.visibleRegion());  // nothing changed: a present with no areas
@@ -107,9 +107,9 @@ TEST(Port, HeldDrawingMatchesDrawingAtOnce) {
     for (int round = 0; round < 100; ++round) {
         RecordingScreen screen;
         tb::Port port(kW, kH, &screen);
-        Region visible(Box::ltrb(0, 0, kW, kH));
-        if (round % 3 == 0)
-            visible.subtract(Box::ltrb(20, 10, 40, 30));
+        const Region visible =
+            round % 3 == 0 ? support::withHole(Box::ltrb(0, 0, kW, kH), Box::ltrb(20, 10, 40, 30))
+                           : Region(Box::ltrb(0, 0, kW, kH));
         port.setVisibleRegion(visible);
         tb::PixelBuffer direct(kW, kH, tb::kWhite);
         tb::ChangedArea ignored(kW, kH);
@@ -140,8 +140,7 @@ TEST(Port, HeldDrawingMatchesDrawingAtOnce) {
 TEST(Port, ImagesAndFillsAreClippedToTheVisibleRegion) {
     RecordingScreen screen;
     tb::Port port(kW, kH, &screen);
-    Region visible(port.bounds());
-    visible.subtract(Box::ltrb(20, 10, 40, 30));
+    const Region visible = support::withHole(port.bounds(), Box::ltrb(20, 10, 40, 30));
     port.setVisibleRegion(visible);
     tb::PixelBuffer image(kW + 10, kH + 10, 0x00336699);
     port.drawImage(image, -5, -5);
@@ -155,7 +154,8 @@ TEST(Port, ImagesAndFillsAreClippedToTheVisibleRegion) {
         }
     }
     port.flush(port.visibleRegion());
-    EXPECT_TRUE(regionOf(screen.presents[0]).samePixels(visible)) << "what changed, and only that";
+    EXPECT_TRUE(support::samePixels(regionOf(screen.presents[0]), visible))
+        << "what changed, and only that";
 }
 
 }  // namespace

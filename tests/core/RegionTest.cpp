@@ -56,19 +56,13 @@ TEST(Region, RandomOperationsAgreeWithAPixelSet) {
         for (int op = 0; op < 8; ++op) {
             const Box b = randomBox(rng);
             const PixelSet bp = pixelsOf(b);
-            switch (rng() % 4) {
+            switch (rng() % 3) {
                 case 0:
                     r.add(b);
                     want.insert(bp.begin(), bp.end());
                     break;
                 case 1: {
-                    r.subtract(b);
-                    for (auto p : bp)
-                        want.erase(p);
-                    break;
-                }
-                case 2: {
-                    r.intersectWith(b);
+                    r = r.intersected(b);
                     PixelSet kept;
                     for (auto p : want)
                         if (bp.count(p))
@@ -91,16 +85,6 @@ TEST(Region, RandomOperationsAgreeWithAPixelSet) {
             expectMatches(r, want);
         }
     }
-}
-
-TEST(Region, SamePixelsIgnoresHowTheyAreSplit) {
-    Region whole(Box::ltrb(0, 0, 10, 10));
-    Region halves;
-    halves.add(tb::Box::ltrb(0, 0, 10, 5));
-    halves.add(tb::Box::ltrb(0, 5, 10, 10));
-    EXPECT_TRUE(whole.samePixels(halves));
-    halves.subtract(Box::ltrb(9, 9, 10, 10));
-    EXPECT_FALSE(whole.samePixels(halves));
 }
 
 }  // namespace

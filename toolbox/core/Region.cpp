@@ -2,12 +2,6 @@
 
 namespace tb {
 
-void Region::set(const Box& box) {
-    boxes_.clear();
-    if (!box.empty())
-        boxes_.push_back(box);
-}
-
 namespace {
 
 // Appends the parts of `box` outside `hole` (at most four boxes: above, below, left, right).
@@ -44,19 +38,13 @@ void Region::add(const Box& box) {
     boxes_.insert(boxes_.end(), pieces.begin(), pieces.end());
 }
 
-void Region::intersectWith(const Box& box) {
-    std::vector<Box> kept;
+Region Region::intersected(const Box& box) const {
+    Region r;
     for (const Box& held : boxes_) {
         const Box cut = intersect(held, box);
         if (!cut.empty())
-            kept.push_back(cut);
+            r.boxes_.push_back(cut);
     }
-    boxes_.swap(kept);
-}
-
-Region Region::intersected(const Box& box) const {
-    Region r = *this;
-    r.intersectWith(box);
     return r;
 }
 
@@ -70,20 +58,6 @@ Region Region::intersected(const Region& other) const {
         }
     }
     return r;
-}
-
-void Region::subtract(const Box& box) {
-    if (box.empty())
-        return;
-    std::vector<Box> rest;
-    for (const Box& held : boxes_)
-        subtractInto(held, box, rest);
-    boxes_.swap(rest);
-}
-
-void Region::subtract(const Region& other) {
-    for (const Box& b : other.boxes_)
-        subtract(b);
 }
 
 bool Region::contains(int x, int y) const {
@@ -106,16 +80,6 @@ long long Region::area() const {
     for (const Box& b : boxes_)
         sum += b.area();
     return sum;
-}
-
-bool Region::samePixels(const Region& other) const {
-    if (area() != other.area())
-        return false;
-    for (const Box& b : boxes_) {
-        if (other.intersected(b).area() != b.area())
-            return false;
-    }
-    return true;
 }
 
 }  // namespace tb
