@@ -147,13 +147,6 @@ BrowserWindow* BrowserHost::windowWithId(int id) const {
     return nullptr;
 }
 
-void BrowserHost::setButton(bool down) {
-    if (down == down_)
-        return;
-    down_ = down;
-    buttonChanged_ = true;
-}
-
 void BrowserHost::takeInput() {
     int record[5] = {};
     while (tb_browser_take(record) != 0) {
@@ -173,7 +166,7 @@ void BrowserHost::takeInput() {
                     break;
                 pointer_ = at;
                 inputChanged_ = true;
-                setButton(true);
+                button_.set(true);
                 e.kind = InputEvent::Kind::Press;
                 events_.push_back(e);
                 break;
@@ -181,7 +174,7 @@ void BrowserHost::takeInput() {
                 // The button is up wherever it was released, even after its window closed.
                 pointer_ = at;
                 inputChanged_ = true;
-                setButton(false);
+                button_.set(false);
                 e.kind = InputEvent::Kind::Release;
                 events_.push_back(e);
                 break;
@@ -210,21 +203,12 @@ void BrowserHost::pollButton() {
     takeInput();
     // Nothing new can come in while the program runs: the page receives input only while the
     // program waits.
-    if (!inputChanged_ && !buttonChanged_) {
+    if (!inputChanged_ && !button_.changed()) {
         tb_browser_wait();
         takeInput();
     }
     inputChanged_ = false;
-    if (buttonChanged_) {
-        if (down_ != reported_) {
-            reported_ = down_;
-            buttonChanged_ = false;
-        } else {
-            // The button went and came back between two polls: this poll sees the state in
-            // between, the next one the live state.
-            reported_ = !reported_;
-        }
-    }
+    button_.poll();
 }
 
 InputEvent BrowserHost::nextEvent() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "ButtonPolls.h"
 #include "Host.h"
 
 namespace tb {
@@ -63,7 +64,7 @@ class BrowserHost : public Host {
     // When nothing has come in since the last poll it first yields to the browser until input
     // comes, so holding still costs nothing.
     void pollButton() override;
-    bool buttonDown() const override { return reported_; }
+    bool buttonDown() const override { return button_.seen(); }
     GlobalPoint pointer() const override { return pointer_; }
     // Yields to the browser until a dialog event comes.
     InputEvent nextEvent() override;
@@ -73,16 +74,12 @@ class BrowserHost : public Host {
   private:
     friend class BrowserWindow;
 
-    void setButton(bool down);
     BrowserWindow* windowWithId(int id) const;
 
     std::vector<BrowserWindow*> windows_;
     std::deque<InputEvent> events_;
     GlobalPoint pointer_;
-    bool down_ = false;
-    // What the last poll reported, and whether the button changed after it.
-    bool reported_ = false;
-    bool buttonChanged_ = false;
+    ButtonPolls button_;
     // Whether the pointer or the button moved since the last poll; when not, the poll waits.
     bool inputChanged_ = false;
 };

@@ -361,13 +361,6 @@ SdlWindow* SdlHost::windowWithNative(unsigned long native) const {
     return nullptr;
 }
 
-void SdlHost::setButton(bool down) {
-    if (down == down_)
-        return;
-    down_ = down;
-    buttonChanged_ = true;
-}
-
 void SdlHost::queue(InputEvent::Kind kind, SdlWindow* window) {
     InputEvent e;
     e.kind = kind;
@@ -386,7 +379,7 @@ bool SdlHost::takeNative(const SDL_Event& event) {
                 return false;
             const bool down = e.kind == x11::NativeEvent::Kind::Press;
             pointer_ = w->toGlobal(e.x, e.y);
-            setButton(down);
+            button_.set(down);
             queue(down ? InputEvent::Kind::Press : InputEvent::Kind::Release, w);
             return true;
         }
@@ -434,7 +427,7 @@ bool SdlHost::take(const SDL_Event& event) {
                 w = windows_.back();
             if (w != nullptr)
                 pointer_ = w->toGlobal(event.button.x, event.button.y);
-            setButton(down);
+            button_.set(down);
             if (w != nullptr)
                 queue(down ? InputEvent::Kind::Press : InputEvent::Kind::Release, w);
             return true;
@@ -504,9 +497,9 @@ bool SdlHost::askPointer() {
     if (!state)
         return false;
     const GlobalPoint at = w->toGlobal(state->x, state->y);
-    const bool changed = at != pointer_ || state->down != down_;
+    const bool changed = at != pointer_ || state->down != button_.live();
     pointer_ = at;
-    setButton(state->down);
+    button_.set(state->down);
     return changed;
 }
 
@@ -521,19 +514,9 @@ void SdlHost::pollButton() {
         }
         askPointer();
     }
-    inputChanged_ = false;
     fresh_ = true;
-    if (buttonChanged_) {
-        if (down_ != reported_) {
-            reported_ = down_;
-            buttonChanged_ = false;
-        } else {
-            // The button went and came back between two polls: this poll sees the state in
-            // between, the next one the live state, at once.
-            reported_ = !reported_;
-            inputChanged_ = true;
-        }
-    }
+    // A change still to be seen is seen by the next poll at once.
+    inputChanged_ = button_.poll();
 }
 
 void SdlHost::takeInput() {

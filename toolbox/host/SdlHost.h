@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "ButtonPolls.h"
 #include "FatalHandler.h"
 #include "Host.h"
 #include "NativeSurface.h"
@@ -78,7 +79,7 @@ class SdlHost : public Host {
 
     void takeInput() override;
     void pollButton() override;
-    bool buttonDown() const override { return reported_; }
+    bool buttonDown() const override { return button_.seen(); }
     GlobalPoint pointer() const override { return pointer_; }
     InputEvent nextEvent() override;
 
@@ -102,7 +103,6 @@ class SdlHost : public Host {
     bool askPointer();
     SdlWindow* windowWithId(unsigned id) const;
     SdlWindow* windowWithNative(unsigned long native) const;
-    void setButton(bool down);
     void queue(InputEvent::Kind kind, SdlWindow* window);
 
     FatalHandler onFatal_;
@@ -116,10 +116,7 @@ class SdlHost : public Host {
     std::vector<SdlWindow*> windows_;
     std::deque<InputEvent> events_;
     GlobalPoint pointer_;
-    bool down_ = false;
-    // What the last poll reported, and whether the button changed after it.
-    bool reported_ = false;
-    bool buttonChanged_ = false;
+    ButtonPolls button_;
     // Whether anything the tracker could see (the button, the pointer) changed since the last
     // poll; when not, the next poll may wait.
     bool inputChanged_ = false;
