@@ -15,6 +15,7 @@
 #include <string>
 
 #include "resources/DialogTemplate.h"
+#include "support/InChild.h"
 #include "support/Printers.h"
 
 namespace {
@@ -266,33 +267,16 @@ TEST_F(UnreadableFileTest, MissingFileOrFolderSaysWhy) {
 // whatever their permissions, so a test run as root gives the child the identity of "nobody"
 // first.
 std::string errorInChild(const std::filesystem::path& file, bool asOrdinaryUser = false) {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        ::alarm(10);
+    const support::ChildOutcome child = support::inChild([&](int fd) {
         constexpr uid_t kNobody = 65534;
         const bool ordinary =
             !asOrdinaryUser || ::geteuid() != 0 ||
             (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
         const std::string said =
             ordinary ? errorOf(tb::loadDialogTemplate(file, 7)) : "could not become nobody";
-        const bool sent =
-            ::write(channel[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string said;
-    char chunk[256];
-    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
-        said.append(chunk, static_cast<std::size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0)
-        said += " (the child failed)";
-    return said;
+        ::_exit(support::sendAll(fd, said) ? 0 : 1);
+    });
+    return child.exited && child.status == 0 ? child.said : child.said + " (the child failed)";
 }
 
 TEST_F(UnreadableFileTest, FileWithoutReadPermissionSaysWhy) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "runtime/Context.h"
+#include "support/InChild.h"
 
 namespace {
 
@@ -36,50 +37,33 @@ std::string problemsAfterSetUp(std::initializer_list<int> closed) {
     struct stat null {};
     if (::stat("/dev/null", &null) != 0)
         return "no /dev/null";
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        ::alarm(10);
+    const support::ChildOutcome child = support::inChild([&](int fd) {
         // The descriptors left open must stay as they are.
         struct stat before[3]{};
-        for (int fd = 0; fd < 3; ++fd)
-            ::fstat(fd, &before[fd]);
-        for (const int fd : closed)
-            ::close(fd);
+        for (int d = 0; d < 3; ++d)
+            ::fstat(d, &before[d]);
+        for (const int d : closed)
+            ::close(d);
         ::setenv("TOOLBOX_HOST", "headless", 1);
         const std::unique_ptr<tb::Host> host = tb::makeDefaultHost();
 
         std::string problems;
-        for (int fd = 0; fd < 3; ++fd) {
+        for (int d = 0; d < 3; ++d) {
             struct stat after {};
-            if (std::find(closed.begin(), closed.end(), fd) != closed.end()) {
-                problems += notNull(fd, fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, null);
-            } else if (::fstat(fd, &after) != 0 || after.st_ino != before[fd].st_ino ||
-                       after.st_dev != before[fd].st_dev) {
-                problems += "descriptor " + std::to_string(fd) + " was changed; ";
+            if (std::find(closed.begin(), closed.end(), d) != closed.end()) {
+                problems += notNull(d, d == STDIN_FILENO ? O_RDONLY : O_WRONLY, null);
+            } else if (::fstat(d, &after) != 0 || after.st_ino != before[d].st_ino ||
+                       after.st_dev != before[d].st_dev) {
+                problems += "descriptor " + std::to_string(d) + " was changed; ";
             }
         }
         struct sigaction pipeAction {};
         ::sigaction(SIGPIPE, nullptr, &pipeAction);
         if (pipeAction.sa_handler != SIG_IGN)
             problems += "SIGPIPE is not ignored; ";
-        const bool sent = ::write(channel[1], problems.data(), problems.size()) ==
-                          static_cast<ssize_t>(problems.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string said;
-    char chunk[256];
-    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
-        said.append(chunk, static_cast<std::size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0)
-        said += "(the child failed)";
-    return said;
+        ::_exit(support::sendAll(fd, problems) ? 0 : 1);
+    });
+    return child.exited && child.status == 0 ? child.said : child.said + "(the child failed)";
 }
 
 TEST(ProcessFaults, ClosedStandardDescriptorsAreOpenedOnDevNullAndSigpipeIgnored) {
@@ -95,29 +79,15 @@ TEST(ProcessFaults, InterruptAndTerminateEndAHeadlessRunWithOneLine) {
         const char* said;
     } cases[] = {{SIGINT, "interrupted"}, {SIGTERM, "terminated"}};
     for (const auto& c : cases) {
-        int channel[2];
-        ASSERT_EQ(::pipe(channel), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(channel[1], STDERR_FILENO);
-            ::close(channel[0]);
-            ::alarm(10);
+        const support::ChildOutcome child = support::inChild([&](int fd) {
+            ::dup2(fd, STDERR_FILENO);
             ::setenv("TOOLBOX_HOST", "headless", 1);
             const std::unique_ptr<tb::Host> host = tb::makeDefaultHost();
             ::raise(c.signal);
-            ::_exit(0);
-        }
-        ::close(channel[1]);
-        std::string said;
-        char chunk[256];
-        for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
-            said.append(chunk, static_cast<std::size_t>(n));
-        ::close(channel[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << c.said;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
-        EXPECT_EQ(said, std::string(program_invocation_short_name) + ": " + c.said + "\n");
+        });
+        ASSERT_TRUE(child.exited) << c.said;
+        EXPECT_EQ(child.status, 128 + c.signal);
+        EXPECT_EQ(child.said, std::string(program_invocation_short_name) + ": " + c.said + "\n");
     }
 }
 
