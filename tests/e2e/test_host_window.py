@@ -1,7 +1,5 @@
 """The window host's windows on a real X server: place, title, presented pixels, repair."""
 
-import time
-
 import hostprobe
 import x11test
 from hostprobe import FRAME, TITLE
@@ -29,7 +27,7 @@ class WindowTests(hostprobe.ProbeTestCase):
         for name, cover in cases:
             with self.subTest(name):
                 self.server.cover(*cover)
-                self.assertImagesEqual(self.wait_for_window(expected), expected, name)
+                self.assertShows(self.window_image, expected, name)
 
     def test_window_repaints_during_a_drag(self):
         left, top, width, height = FRAME
@@ -38,17 +36,7 @@ class WindowTests(hostprobe.ProbeTestCase):
         self.drag_to(probe, left + 150, top + 120)
         during = self.window_image()
         self.server.cover(left + 40, top + 40, 100, 60)
-        self.assertImagesEqual(self.wait_for_window(during), during, "window during the drag")
-
-    def wait_for_window(self, expected, tries=20):
-        """The window's image once it equals `expected`, or the last one seen: repair follows
-        the server's expose events, a little after the covering window has gone."""
-        for _ in range(tries):
-            image = self.window_image()
-            if image == expected:
-                break
-            time.sleep(0.05)
-        return image
+        self.assertShows(self.window_image, during, "window during the drag")
 
 
 if __name__ == "__main__":

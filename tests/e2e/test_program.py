@@ -40,8 +40,17 @@ class ProgramTestCase(x11test.TestCase):
         return frame[0] + local[0], frame[1] + local[1]
 
     def begin_drag(self, program, frame):
+        """Presses in the drag area and waits until the program has taken the anchor, which
+        it samples after the press, wherever the pointer is by then."""
         x, y = self.screen_point(frame, DIALOG.drag_from)
         self.server.xdotool("mousemove", x, y, "mousedown", 1)
+        program.wait_until_asleep()
+
+    def window_shows(self, frame, expected, name):
+        """Fails unless the window comes to show `expected`; returns what it shows."""
+        image = self.shown(lambda: self.server.screenshot().crop(*frame), expected)
+        self.assertImagesEqual(image, expected, name)
+        return image
 
     def move_and_settle(self, frame, local):
         """Moves the pointer to `local` and waits until the window stops changing."""
@@ -70,14 +79,16 @@ class DialogTests(ProgramTestCase):
         corners = [(anchor[0] + 260, anchor[1] + 170), (width + 50, height + 30), (-30, -20)]
         for i, corner in enumerate(corners):
             with self.subTest(corner=corner):
-                shown = self.move_and_settle(frame, corner)
+                self.server.xdotool("mousemove", *self.screen_point(frame, corner))
                 mask = hostprobe.band_mask(width, height, anchor, corner)
-                self.assertImagesEqual(shown, hostprobe.inverted(before, mask), f"band {corner}")
+                band = hostprobe.inverted(before, mask)
+                shown = self.window_shows(frame, band, f"band {corner}")
                 if i == 0 and os.environ.get("E2E_ARTIFACTS"):
                     os.makedirs(os.environ["E2E_ARTIFACTS"], exist_ok=True)
                     shown.save_png(os.path.join(os.environ["E2E_ARTIFACTS"], "dialog-drag.png"))
         self.server.xdotool("mouseup", 1)
-        self.assertImagesEqual(self.move_and_settle(frame, anchor), before, "after the release")
+        self.server.xdotool("mousemove", *self.screen_point(frame, anchor))
+        self.window_shows(frame, before, "after the release")
 
     def test_holding_still_in_a_drag_uses_almost_no_processor_time(self):
         program, _, frame = self.open_dialog()

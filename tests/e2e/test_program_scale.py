@@ -29,16 +29,6 @@ class ScaledCase:
         """The display position of the middle of the port pixel at `local`."""
         return frame[0] + local[0] * k + k // 2, frame[1] + local[1] * k + k // 2
 
-    def settled(self, shot):
-        last = None
-        for _ in range(40):
-            image = shot()
-            if image == last:
-                return image
-            last = image
-            time.sleep(0.05)
-        return last
-
     def check_drag(self, program, frame, k, reference, shot, blocks=None):
         """A drag where the pointer moves k display units a port pixel shows the unscaled
         dialog's band exactly, each pixel as a block of `blocks` (k unless given) screenshot
@@ -46,8 +36,9 @@ class ScaledCase:
         blocks = blocks or k
         width, height = reference.width, reference.height
         anchor = DIALOG.drag_from
-        self.assertImagesEqual(self.settled(shot), reference.scaled(blocks), "the dialog")
+        self.assertShows(shot, reference.scaled(blocks), "the dialog")
         self.server.xdotool("mousemove", *self.at(frame, anchor, k), "mousedown", 1)
+        program.wait_until_asleep()
         # Inside the window, and beyond its top-left corner (the scaled window fills the
         # screen to its right and bottom edges).
         for corner in ((anchor[0] + 190, anchor[1] + 120), (-20, -15)):
@@ -55,10 +46,9 @@ class ScaledCase:
                 self.server.xdotool("mousemove", *self.at(frame, corner, k))
                 mask = hostprobe.band_mask(width, height, anchor, corner)
                 expected = hostprobe.inverted(reference, mask).scaled(blocks)
-                self.assertImagesEqual(self.settled(shot), expected, f"band {corner}")
+                self.assertShows(shot, expected, f"band {corner}")
         self.server.xdotool("mouseup", 1)
-        self.assertImagesEqual(self.settled(shot), reference.scaled(blocks),
-                               "after the release")
+        self.assertShows(shot, reference.scaled(blocks), "after the release")
         self.server.xdotool("key", "Return")
         self.assertEqual(program.wait(5), 0, program.error_lines())
         self.assertEqual(program.error_lines(), [])

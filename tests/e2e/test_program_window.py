@@ -42,15 +42,6 @@ class WindowTestCase(test_program.ProgramTestCase):
         time.sleep(0.2)
         return program, wid, frame
 
-    def wait_for(self, frame, expected, seconds=3.0):
-        """The window's image once it equals `expected`, or the last one seen."""
-        deadline = time.monotonic() + seconds
-        while True:
-            image = self.server.screenshot().crop(*frame)
-            if image == expected or time.monotonic() > deadline:
-                return image
-            time.sleep(0.05)
-
     def assertEndsWithReturn(self, program):
         self.server.xdotool("key", "Return")
         self.assertEqual(program.wait(5), 0, program.error_lines())
@@ -70,7 +61,7 @@ class FlickTests(WindowTestCase):
         pointer back over the window and see that the dialog stays as it was."""
         inside = self.screen_point(frame, DIALOG.drag_from)
         self.server.xdotool("mousemove", inside[0] + 90, inside[1] + 70)
-        self.assertImagesEqual(self.wait_for(frame, before), before, name)
+        self.window_shows(frame, before, name)
         time.sleep(0.15)
         self.assertImagesEqual(self.server.screenshot().crop(*frame), before, name)
 
@@ -97,8 +88,7 @@ class FlickTests(WindowTestCase):
             for attempt in range(FLICKS):
                 with self.subTest(attempt=attempt):
                     self.flick_from(frame, DIALOG.item1)
-                    self.assertImagesEqual(self.wait_for(frame, before), before,
-                                           f"after flick {attempt}")
+                    self.window_shows(frame, before, f"after flick {attempt}")
             self.assertIsNone(program.process.poll(), "a release outside Done is no hit")
             self.assertEndsWithReturn(program)
 
@@ -114,10 +104,10 @@ class WindowSystemTests(WindowTestCase):
                 self.server.xdotool("windowsize", wid, *size)
                 time.sleep(0.2)
                 self.server.xdotool("windowsize", wid, frame[2], frame[3])
-                self.assertImagesEqual(self.wait_for(frame, before), before, f"resized {size}")
+                self.window_shows(frame, before, f"resized {size}")
         with self.subTest("left at another size"):
             self.server.xdotool("windowsize", wid, 300, 200)
-            self.assertImagesEqual(self.wait_for(frame, before), before, "kept its size")
+            self.window_shows(frame, before, "kept its size")
             self.assertEqual(self.server.window_geometry(wid), frame)
         with self.subTest("during a drag"):
             anchor = DIALOG.drag_from
@@ -127,9 +117,9 @@ class WindowSystemTests(WindowTestCase):
             self.server.xdotool("windowsize", wid, 300, 200)
             mask = hostprobe.band_mask(frame[2], frame[3], anchor, corner)
             band = hostprobe.inverted(before, mask)
-            self.assertImagesEqual(self.wait_for(frame, band), band, "band after the resize")
+            self.window_shows(frame, band, "band after the resize")
             self.server.xdotool("mouseup", 1)
-            self.assertImagesEqual(self.wait_for(frame, before), before, "after the release")
+            self.window_shows(frame, before, "after the release")
         self.assertEndsWithReturn(program)
 
     def test_the_band_follows_the_pointer_when_the_window_moves_during_a_drag(self):
@@ -143,11 +133,11 @@ class WindowSystemTests(WindowTestCase):
         self.assertEqual(moved[:2], (frame[0] + 180, frame[1] + 150))
         for corner in ((anchor[0] + 250, anchor[1] + 170), (anchor[0] - 10, anchor[1] + 200)):
             with self.subTest(corner=corner):
-                shown = self.move_and_settle(moved, corner)
+                self.server.xdotool("mousemove", *self.screen_point(moved, corner))
                 mask = hostprobe.band_mask(frame[2], frame[3], anchor, corner)
-                self.assertImagesEqual(shown, hostprobe.inverted(before, mask), f"band {corner}")
+                self.window_shows(moved, hostprobe.inverted(before, mask), f"band {corner}")
         self.server.xdotool("mouseup", 1)
-        self.assertImagesEqual(self.wait_for(moved, before), before, "after the release")
+        self.window_shows(moved, before, "after the release")
         self.assertEndsWithReturn(program)
 
     def test_the_keyboard_works_again_when_the_window_is_shown_again(self):
@@ -156,7 +146,7 @@ class WindowSystemTests(WindowTestCase):
         self.server.xdotool("windowunmap", wid)
         time.sleep(0.2)
         self.server.xdotool("windowmap", wid)
-        self.assertImagesEqual(self.wait_for(frame, before), before, "shown again")
+        self.window_shows(frame, before, "shown again")
         self.assertEndsWithReturn(program)
 
     def test_another_program_destroying_the_window_ends_with_one_line(self):
@@ -212,16 +202,6 @@ class VisualTests(WindowTestCase):
         30: (0x3FF00000, 0x000FFC00, 0x000003FF),
     }
 
-    def settle(self, shot):
-        last = None
-        for _ in range(40):
-            image = shot()
-            if image == last:
-                return image
-            last = image
-            time.sleep(0.05)
-        return last
-
     def test_every_true_colour_depth_shows_the_dialog_and_the_band_exactly(self):
         anchor = DIALOG.drag_from
         corner = (anchor[0] + 230, anchor[1] + 150)
@@ -236,15 +216,12 @@ class VisualTests(WindowTestCase):
                 self.new_server(depth=depth)
                 program, wid, frame = self.open_dialog()
                 shot = lambda: self.server.device_window_image(wid)
-                self.assertImagesEqual(self.settle(shot),
-                                       x11test.DeviceImage.of(before, masks), "the dialog")
+                self.assertShows(shot, x11test.DeviceImage.of(before, masks), "the dialog")
                 self.begin_drag(program, frame)
                 self.server.xdotool("mousemove", *self.screen_point(frame, corner))
-                self.assertImagesEqual(self.settle(shot),
-                                       x11test.DeviceImage.of(band, masks), "the band")
+                self.assertShows(shot, x11test.DeviceImage.of(band, masks), "the band")
                 self.server.xdotool("mouseup", 1)
-                self.assertImagesEqual(self.settle(shot),
-                                       x11test.DeviceImage.of(before, masks), "after the release")
+                self.assertShows(shot, x11test.DeviceImage.of(before, masks), "after the release")
                 self.assertEndsWithReturn(program)
 
     def test_a_colour_table_visual_gives_one_line_and_a_failure_status(self):

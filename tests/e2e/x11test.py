@@ -393,6 +393,26 @@ class Program:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+    def wait_until_asleep(self, quiet=0.15, timeout=WAIT_SECONDS):
+        """Returns once the program has slept through `quiet` seconds: it has handled all the
+        input it had and waits for more. A program that reacts to input by sampling the
+        pointer (a drag takes its anchor so) has then sampled it; on a busy machine that can
+        be long after the input was sent."""
+        deadline = time.monotonic() + timeout
+        since = time.monotonic()
+        while time.monotonic() < deadline:
+            try:
+                with open(f"/proc/{self.pid}/stat") as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+            except FileNotFoundError:
+                return
+            now = time.monotonic()
+            if state != "S":
+                since = now
+            elif now - since >= quiet:
+                return
+            time.sleep(0.005)
+
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -433,6 +453,21 @@ class TestCase(unittest.TestCase):
         program = Program(args, env if env is not None else self.server.env())
         self.addCleanup(program.stop)
         return program
+
+    def shown(self, shot, expected, seconds=5.0):
+        """What `shot()` gives once it equals `expected`, or the last image seen when
+        `seconds` have passed: the program draws at its own pace, which under a sanitizer on
+        a busy machine may pause for longer than any fixed wait."""
+        deadline = time.monotonic() + seconds
+        while True:
+            image = shot()
+            if image == expected or time.monotonic() > deadline:
+                return image
+            time.sleep(0.05)
+
+    def assertShows(self, shot, expected, name, seconds=5.0):
+        """Fails unless `shot()` comes to give `expected` within `seconds`."""
+        self.assertImagesEqual(self.shown(shot, expected, seconds), expected, name)
 
     def assertImagesEqual(self, actual, expected, name):
         """Compares two images; on a mismatch leaves both as PNG files for a look."""
