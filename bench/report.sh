@@ -2,8 +2,9 @@
 # Takes every figure of docs/PERFORMANCE.md in one run and prints them: the memory bandwidth,
 # the drawing benchmarks, the whole-program drag on the headless host with its per-step counts
 # of changed and sent pixels, the drag in a real window against both peers (xlib-peer and
-# cairo-peer, bench/compare.sh), the peak memory of the real program and its input-to-screen
-# latency (bench/latency.sh), and the memory bandwidth again at the end.
+# cairo-peer, bench/compare.sh), the peak memory of the real program, the cost of the pixel
+# scale (bench/scale.sh), its input-to-screen latency (bench/latency.sh), and the memory
+# bandwidth again at the end.
 #
 # The same numbers go to OUT_DIR/results.tsv, one per row (see the header it writes), and
 # bench/plot.sh draws OUT_DIR/step-cost.png and OUT_DIR/step-split.png from that file, so the
@@ -102,6 +103,12 @@ for size in $sizes; do
 done
 echo "PEAK_MEMORY_KB elastrack $peak"
 row peak_memory_kb elastrack 520 400 dialog "$peak"
+
+echo "== the pixel scale: the same port at TOOLBOX_SCALE 1 and 2 in a real window"
+result=$("$here/scale.sh" "$build" 960x540 "$steps" "$rounds" "small big")
+echo "$result" | grep -E '^SCALE'
+echo "$result" | awk '
+    $1 == "SCALE" { split($2, d, "x"); printf "scaled_step_us\twindow-k%s\t%s\t%s\t%s\t%s\n", $4, d[1], d[2], $3, $5 }' >>"$table"
 
 echo "== input-to-screen latency of the real program (milliseconds)"
 for variant in dialog big; do

@@ -14,7 +14,8 @@ REPORT_SIZES=640x480 REPORT_STEPS=20 REPORT_RUNS=1 REPORT_MOVES=5 REPORT_BENCH_T
 
 status=0
 for measure in memory_bandwidth_gbps draw_us step_us client_cpu_us server_cpu_us ratio \
-    changed_px_median sent_px_median boxes_mean peak_memory_kb latency_ms_median latency_ms_p99; do
+    changed_px_median sent_px_median boxes_mean peak_memory_kb scaled_step_us latency_ms_median \
+    latency_ms_p99; do
     grep -q "^$measure	" "$out/results.tsv" || { echo "results.tsv has no $measure"; status=1; }
 done
 for program in headless window xlib cairo; do
