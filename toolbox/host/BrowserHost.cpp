@@ -3,8 +3,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 namespace tb {
 
@@ -110,8 +111,12 @@ void BrowserWindow::present(const PixelBuffer& pixels, const std::vector<Box>& a
 }
 
 BrowserHost::BrowserHost() {
-    if (hostExists)
-        throw std::logic_error("a second browser host was made");
+    // The page has one canvas layer and one set of input listeners: a second host would
+    // share them with the first. A programming error, like using the toolbox without a context.
+    if (hostExists) {
+        std::fputs("a second browser host was made while the first is alive\n", stderr);
+        std::abort();
+    }
     hostExists = true;
     tb_browser_start();
 }
