@@ -50,12 +50,12 @@ bandwidth() {
 bandwidth start
 
 echo "== drawing benchmarks (microseconds)"
-result=$("$build/bench/draw_bench" --benchmark_min_time="$benchTime" \
+result=$("$build/bench/draw-bench" --benchmark_min_time="$benchTime" \
     --benchmark_filter="$benchFilter" 2>/dev/null | grep -E '^BM_')
 echo "$result"
 echo "$result" | awk '{ n = split($1, p, "/"); name = substr(p[1], 4); if (n >= 3) name = name "/" p[2];
            w = n >= 4 ? p[n - 1] : "-"; h = n >= 4 ? p[n] : "-";
-           printf "draw_us\tdraw_bench\t%s\t%s\t%s\t%s\n", w, h, name, $2 }' >>"$table"
+           printf "draw_us\tdraw-bench\t%s\t%s\t%s\t%s\n", w, h, name, $2 }' >>"$table"
 
 echo "== whole drag, headless host, with counts per step"
 for size in $sizes; do

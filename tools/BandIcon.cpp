@@ -2,7 +2,7 @@
 // 45-degree wedges in exclusive-or with the gray pattern, on white, through the toolbox's own
 // port, so the icon shows exactly the pixels the program draws. Written as a PNG file.
 //
-// Usage: band_icon SIZE FILE   (a SIZE x SIZE image)
+// Usage: band-icon SIZE FILE   (a SIZE x SIZE image)
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
     if (argc != 3 || error != std::errc() || end != text.data() + text.size() || size < kSmallest ||
         size > kLargest) {
-        std::fprintf(stderr, "band_icon: usage: band_icon SIZE FILE, SIZE from %d to %d\n",
+        std::fprintf(stderr, "band-icon: usage: band-icon SIZE FILE, SIZE from %d to %d\n",
                      kSmallest, kLargest);
         return 1;
     }
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     drawBand(port);
     const std::string failure = tools::writePng(argv[2], port.pixels());
     if (!failure.empty()) {
-        std::fprintf(stderr, "band_icon: %s\n", failure.c_str());
+        std::fprintf(stderr, "band-icon: %s\n", failure.c_str());
         return 1;
     }
     return 0;
