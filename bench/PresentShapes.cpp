@@ -1,12 +1,17 @@
 // present-shapes: what the X server takes fastest for the boxes a drag step changes. Records
-// the changed boxes of every step of the big band's path in a port, then replays them into a
-// window through a shared-memory image, in several shapes, alternating, timing each step up to
-// the server's answer (XSync):
-//   boxes     one XShmPutImage per box
-//   clipped   the boxes as the clip of one XShmPutImage of their bounding box
-//   rows8     the runs of each band of 8 rows joined into one box where closer than 32 columns,
-//             each box put on its own
-//   rows16    the same with bands of 16 rows and 64 columns
+// the changed boxes of every step of the big band's path in a port (exact runs), then replays
+// them into a window through a shared-memory image, in several shapes, alternating, timing each
+// step up to the server's answer (XSync):
+//   boxes              one XShmPutImage per exact run
+//   clipped            the exact runs as the clip of one XShmPutImage of their bounding box
+//   rows32gap96        the runs of each band of 32 rows joined into one box where less than 96
+//                      columns apart, each box put on its own (the window host's first design)
+//   rowsBgapGclipped   the runs of each band of B rows joined where less than G columns apart,
+//                      as the clip of one XShmPutImage
+//
+// The server's time is not the whole story: the client converts every pixel it sends into the
+// image first, so shapes that send more cost the client more (elastrack-bench --host sdl
+// measures the whole step).
 //
 //   present-shapes [--size WxH] [--steps N] [--rounds R]
 //
@@ -155,18 +160,15 @@ int main(int argc, char** argv) {
             before.steps.push_back(banded(s, 32, 96));
         shapes.push_back(std::move(before));
     }
-    for (int band : {2, 3}) {
-        for (int gap : {2, 4, 6}) {
-            for (bool clip : {false, true}) {
-                Shape shape{"rows" + std::to_string(band) + "gap" + std::to_string(gap) +
-                                (clip ? "clipped" : ""),
-                            {},
-                            clip,
-                            true};
-                for (const auto& s : recorded)
-                    shape.steps.push_back(banded(s, band, gap));
-                shapes.push_back(std::move(shape));
-            }
+    for (int band : {2, 4, 6, 8, 12, 16}) {
+        for (int gap : {4, 8, 16, 32}) {
+            Shape shape{"rows" + std::to_string(band) + "gap" + std::to_string(gap) + "clipped",
+                        {},
+                        true,
+                        true};
+            for (const auto& s : recorded)
+                shape.steps.push_back(banded(s, band, gap));
+            shapes.push_back(std::move(shape));
         }
     }
 

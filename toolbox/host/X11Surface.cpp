@@ -107,11 +107,13 @@ class X11Surface final : public NativeSurface {
         return {};
     }
 
-    // The X server clips an image to a list of boxes at a cost for each box, and copies the
-    // pixels cheaply: rows two at a time with runs less than four columns apart joined send
-    // about twice the changed pixels in a little under half the boxes of the exact runs.
-    // Measured with present-shapes (bench/) replaying the big band's steps into Xvfb.
-    SendShape sendShape() const override { return {2, 4}; }
+    // The X server clips an image to a list of boxes at a cost for each box (about 70 ns in
+    // Xvfb) well above that of a pixel it copies, and the client converts every pixel it sends:
+    // bands of 8 rows with runs less than 16 columns apart joined cost the server about half
+    // of exact runs two rows at a time (600 boxes against 2,200 for the big band at 1920x1080,
+    // four times the pixels), and the whole step 10 to 20% less. Measured with present-shapes
+    // (bench/) replaying the big band's steps into Xvfb, and elastrack-bench over the shapes.
+    SendShape sendShape() const override { return {8, 16}; }
 
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
         if (areas.empty())
