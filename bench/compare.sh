@@ -11,9 +11,12 @@
 #   ...
 #   RATIO 1920x1080 big 2000 xlib 3.10
 #   RATIO 1920x1080 big 2000 cairo 2.05
+#   elastrack: COUNTS 1920 1080 big changed_mean ... boxes_mean
 #   PEAK_MEMORY_KB elastrack 14300
 #
-# The last line is the peak memory of the real program with its dialog open during a drag.
+# The COUNTS line is what the window host's flushes send to the X server per step, from one
+# more drag after the timed ones (elastrack-bench --count); the last line is the peak memory of
+# the real program with its dialog open during a drag.
 #
 #   bench/compare.sh [BUILD_DIR] [WxH] [CASE] [STEPS] [ROUNDS]
 #
@@ -60,6 +63,11 @@ for peer in xlib cairo; do
     peerSteps=$(printf '%s\n' ${rates[$peer]} | median)
     echo "RATIO $size $case $steps $peer $(awk -v a="$ourSteps" -v b="$peerSteps" 'BEGIN { printf "%.2f", a / b }')"
 done
+
+# What the window host sends: the shape of its flushes, not the headless host's exact runs.
+counts=$("$build/bench/elastrack-bench" --host sdl --size "$size" --case "$case" --steps "$steps" \
+    --runs 1 --count | grep '^COUNTS ')
+printf '%-10s %s\n' "elastrack:" "$counts"
 
 # Peak memory of the real program: open the dialog, drag across it, read the high-water mark.
 TOOLBOX_HOST= "$build/app/elastrack" &

@@ -2,9 +2,9 @@
 # Takes every figure of docs/PERFORMANCE.md in one run and prints them: the memory bandwidth,
 # the drawing benchmarks, the whole-program drag on the headless host with its per-step counts
 # of changed and sent pixels, the drag in a real window against both peers (xlib-peer and
-# cairo-peer, bench/compare.sh), the peak memory of the real program, the cost of the pixel
-# scale (bench/scale.sh), its input-to-screen latency (bench/latency.sh), and the memory
-# bandwidth again at the end.
+# cairo-peer, bench/compare.sh) with the same counts for what the window host sends, the peak
+# memory of the real program, the cost of the pixel scale (bench/scale.sh), its
+# input-to-screen latency (bench/latency.sh), and the memory bandwidth again at the end.
 #
 # The same numbers go to OUT_DIR/results.tsv, one per row (see the header it writes), and
 # bench/plot.sh draws OUT_DIR/step-cost.png and OUT_DIR/step-split.png from that file, so the
@@ -89,6 +89,10 @@ for size in $sizes; do
             $2 == "RESULT" { p = $1; sub(":", "", p); w = $3; h = $4; c = $5; us[p] = us[p] " " $8; seen[p] = 1 }
             $2 == "CPU" { p = $1; sub(":", "", p); cl[p] = cl[p] " " $6; if ($7 != "-") sv[p] = sv[p] " " $7 }
             $1 == "RATIO" { printf "ratio\t%s\t%s\t%s\t%s\t%s\n", $5, w, h, c, $6 }
+            $2 == "COUNTS" {
+                split("changed_px_mean changed_px_median changed_px_p99 sent_px_mean sent_px_median sent_px_p99 boxes_mean", m, " ")
+                for (i = 1; i <= 7; ++i) printf "%s\twindow\t%s\t%s\t%s\t%s\n", m[i], $3, $4, $5, $(5 + i)
+            }
             END {
                 for (p in seen) {
                     name = p == "elastrack" ? "window" : p

@@ -22,6 +22,10 @@ for program in headless window xlib cairo; do
     grep -qE "^step_us	$program	640	480	big	[0-9.]+$" "$out/results.tsv" ||
         { echo "results.tsv has no big step for $program"; status=1; }
 done
+for program in headless window; do
+    grep -qE "^sent_px_mean	$program	640	480	big	[0-9.]+$" "$out/results.tsv" ||
+        { echo "results.tsv has no pixels sent for $program"; status=1; }
+done
 for plot in step-cost step-split; do
     python3 - "$out/$plot.png" <<'PY' || status=1
 # A PNG is whole when its signature, every chunk's CRC and the image data's size agree.
