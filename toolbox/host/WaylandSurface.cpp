@@ -180,10 +180,11 @@ class WaylandSurface final : public NativeSurface {
     }
 
     // A compositor repaints each damaged box of a commit on its own, at a cost for each far
-    // above the cost of its pixels: a big band's exact runs (about 2,600 boxes a step) cost
-    // sway's software renderer about 28 ms a step, the same pixels in bands of 32 rows with
-    // runs less than 96 columns apart joined (about 110 boxes) 0.3 to 0.5 ms. Measured with
-    // bench/wayland.py over shapes from exact runs to the whole figure's box.
+    // above the cost of its pixels: a big band's exact runs at 1920x1080 (about 2,300 boxes a
+    // step) cost sway's software renderer about 18 ms of its time a step, the same pixels in
+    // bands of 32 rows with runs less than 96 columns apart joined (about 110 boxes) about
+    // 0.2 ms. Measured with bench/wayland.py over shapes from exact runs to the whole
+    // figure's box.
     SendShape sendShape() const override { return {32, 96}; }
 
     void repair(const Box& deviceArea) override {
