@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "core/ChangedArea.h"
+#include "support/Printers.h"
 #include "support/Regions.h"
 
 namespace {
@@ -48,6 +50,47 @@ TEST(ChangedArea, HoldsEveryAddedPixelAndHandsItOutOnce) {
         EXPECT_TRUE(changed.empty());
         EXPECT_TRUE(changed.take(Region(Box::fromSize(kW, kH))).empty());
     }
+}
+
+// The shapes a flush of everything can take: the exact runs, merged down the rows where they
+// line up, or bands of rows with the runs of each band joined where less than the gap apart,
+// cut at the bottom. A flush of part of the port is exact whatever the shape.
+TEST(ChangedArea, AFlushTakesTheShapeItIsAskedFor) {
+    const auto runs = [] {
+        ChangedArea changed(kW, kH);
+        changed.addRun(0, 7, 9);
+        changed.addRun(0, 14, 16);
+        changed.addRun(0, 0, 3);  // out of order: put in order first
+        changed.addRun(1, 0, 3);
+        changed.addRun(1, 21, 23);
+        changed.addRun(5, 0, 2);
+        changed.addRun(99, 50, 60);
+        return changed;
+    };
+    const Region all(Box::fromSize(kW, kH));
+    ChangedArea exact = runs();
+    EXPECT_EQ(exact.take(all),
+              (std::vector<Box>{Box::ltrb(0, 0, 3, 2), Box::ltrb(7, 0, 9, 1),
+                                Box::ltrb(14, 0, 16, 1), Box::ltrb(21, 1, 23, 2),
+                                Box::ltrb(0, 5, 2, 6), Box::ltrb(50, 99, 60, 100)}));
+    EXPECT_TRUE(exact.empty());
+
+    ChangedArea banded = runs();
+    EXPECT_EQ(
+        banded.take(all, tb::SendShape{4, 5}),
+        (std::vector<Box>{Box::ltrb(0, 0, 9, 4), Box::ltrb(14, 0, 16, 4), Box::ltrb(21, 0, 23, 4),
+                          Box::ltrb(0, 4, 2, 8), Box::ltrb(50, 96, 60, 100)}))
+        << "3 to 7 is less than 5 apart, 9 to 14 and 16 to 21 are not";
+    EXPECT_TRUE(banded.empty());
+
+    ChangedArea part = runs();
+    Region sent, expected;
+    for (const Box& b : part.take(Region(Box::ltrb(0, 0, kW, 4)), tb::SendShape{4, 5}))
+        sent.add(b);
+    for (const Box& b : {Box::ltrb(0, 0, 3, 2), Box::ltrb(7, 0, 9, 1), Box::ltrb(14, 0, 16, 1),
+                         Box::ltrb(21, 1, 23, 2)})
+        expected.add(b);
+    EXPECT_TRUE(support::samePixels(sent, expected));
 }
 
 TEST(ChangedArea, IgnoresRowsOutsideAndEmptyRuns) {
