@@ -25,6 +25,7 @@
 #include <numbers>
 
 #include "DragRun.h"
+#include "ShownWindow.h"
 
 namespace {
 
@@ -178,15 +179,7 @@ int drag(Display* display, const bench::DragOptions& o) {
         image->byte_order != (std::endian::native == std::endian::little ? LSBFirst : MSBFirst))
         return fail("cannot share an image of the window's format with the display");
 
-    const Window window = XCreateSimpleWindow(
-        display, RootWindow(display, screen), 40, 40, static_cast<unsigned>(o.width),
-        static_cast<unsigned>(o.height), 0, 0, WhitePixel(display, screen));
-    XSelectInput(display, window, ExposureMask);
-    XMapRaised(display, window);
-    XEvent event;
-    do {
-        XNextEvent(display, &event);
-    } while (event.type != Expose);
+    const Window window = bench::openShownWindow(display, o.width, o.height);
     const GC gc = XCreateGC(display, window, 0, nullptr);
     XSetGraphicsExposures(display, gc, False);
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "DragPath.h"
+#include "ShownWindow.h"
 #include "core/Port.h"
 
 namespace {
@@ -127,14 +128,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 40, 40, w, h, 0,
-                                              0, WhitePixel(display, screen));
-    XSelectInput(display, window, ExposureMask);
-    XMapRaised(display, window);
-    XEvent event;
-    do {
-        XNextEvent(display, &event);
-    } while (event.type != Expose);
+    const Window window = bench::openShownWindow(display, w, h);
     XShmSegmentInfo segment{};
     XImage* image =
         XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "DragRun.h"
+#include "ShownWindow.h"
 
 namespace {
 
@@ -40,16 +41,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xlib-peer: cannot open the display\n");
         return 1;
     }
-    const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(
-        display, RootWindow(display, screen), 40, 40, static_cast<unsigned>(o.width),
-        static_cast<unsigned>(o.height), 0, 0, WhitePixel(display, screen));
-    XSelectInput(display, window, ExposureMask);
-    XMapRaised(display, window);
-    XEvent event;
-    do {
-        XNextEvent(display, &event);
-    } while (event.type != Expose);
+    const Window window = bench::openShownWindow(display, o.width, o.height);
 
     static const char checkerboard[] = {'\xAA', '\x55', '\xAA', '\x55',
                                         '\xAA', '\x55', '\xAA', '\x55'};
