@@ -32,17 +32,10 @@ height=${size#*x}
 
 "$build/bench/membw"
 
-exec {fd}<> <(:)
-log=$(mktemp)
-Xvfb -displayfd "$fd" -screen 0 "$((width + 200))x$((height + 200))x24" -nolisten tcp >"$log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -f "$log"' EXIT
-read -r -t 10 display <&"$fd" || { echo "compare.sh: Xvfb did not start" >&2; cat "$log" >&2; exit 1; }
-export DISPLAY=":$display"
-# The benchmarks read the X server's processor time from here (see bench/DragRun.h).
-export BENCH_SERVER_PID=$xvfb
+# The benchmarks read the X server's processor time through BENCH_SERVER_PID (bench/DragRun.h).
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb compare.sh "$((width + 200))x$((height + 200))"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 declare -A rates
 # Runs one program and prints its RESULT and CPU lines under `label`; notes its steps per second.
 run() {

@@ -24,11 +24,7 @@ esac
 
 "$build/bench/membw"
 
-exec {fd}<> <(:)
-log=$(mktemp)
-Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp >"$log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -f "$log"' EXIT
-read -r -t 10 display <&"$fd" || { echo "latency.sh: Xvfb did not start" >&2; cat "$log" >&2; exit 1; }
-DISPLAY=":$display" "$build/bench/elastrack-latency" --program "$build/app/elastrack" \
+. "$here/xvfb.sh"
+start_xvfb latency.sh "$screen"
+"$build/bench/elastrack-latency" --program "$build/app/elastrack" \
     --resources "$resources" --moves "$moves"

@@ -24,17 +24,9 @@ height=${size#*x}
 
 "$build/bench/membw"
 
-exec {fd}<> <(:)
-log=$(mktemp)
-Xvfb -displayfd "$fd" -screen 0 "$((width * 2 + 200))x$((height * 2 + 200))x24" -nolisten tcp \
-    >"$log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -f "$log"' EXIT
-read -r -t 10 display <&"$fd" || { echo "scale.sh: Xvfb did not start" >&2; cat "$log" >&2; exit 1; }
-export DISPLAY=":$display"
-export BENCH_SERVER_PID=$xvfb
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb scale.sh "$((width * 2 + 200))x$((height * 2 + 200))"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for case in $cases; do
     declare -A us=()
     for ((r = 1; r <= rounds; r++)); do
