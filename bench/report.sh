@@ -57,6 +57,14 @@ echo "$result" | awk '{ n = split($1, p, "/"); name = substr(p[1], 4); if (n >= 
            w = n >= 4 ? p[n - 1] : "-"; h = n >= 4 ? p[n] : "-";
            printf "draw_us\tdraw-bench\t%s\t%s\t%s\t%s\n", w, h, name, $2 }' >>"$table"
 
+# The rows of elastrack-bench's COUNTS lines (labelled or not) on standard input, for program $1.
+countRows() {
+    sed 's/^[a-z]*: *//' | awk -v program="$1" '$1 == "COUNTS" {
+        n = split("changed_px_mean changed_px_median changed_px_p99 sent_px_mean sent_px_median sent_px_p99 boxes_mean", m, " ")
+        for (i = 1; i <= n; ++i) printf "%s\t%s\t%s\t%s\t%s\t%s\n", m[i], program, $2, $3, $4, $(4 + i)
+    }'
+}
+
 echo "== whole drag, headless host, with counts per step"
 for size in $sizes; do
     for case in $cases; do
@@ -65,11 +73,8 @@ for size in $sizes; do
         echo "$result"
         echo "$result" | awk '
             $1 == "RESULT" { printf "step_us\theadless\t%s\t%s\t%s\t%s\n", $2, $3, $4, $7 }
-            $1 == "CPU" { printf "client_cpu_us\theadless\t%s\t%s\t%s\t%s\n", $2, $3, $4, $5 }
-            $1 == "COUNTS" {
-                split("changed_px_mean changed_px_median changed_px_p99 sent_px_mean sent_px_median sent_px_p99 boxes_mean", m, " ")
-                for (i = 1; i <= 7; ++i) printf "%s\theadless\t%s\t%s\t%s\t%s\n", m[i], $2, $3, $4, $(4 + i)
-            }' >>"$table"
+            $1 == "CPU" { printf "client_cpu_us\theadless\t%s\t%s\t%s\t%s\n", $2, $3, $4, $5 }' >>"$table"
+        echo "$result" | countRows headless >>"$table"
     done
 done
 
@@ -89,10 +94,6 @@ for size in $sizes; do
             $2 == "RESULT" { p = $1; sub(":", "", p); w = $3; h = $4; c = $5; us[p] = us[p] " " $8; seen[p] = 1 }
             $2 == "CPU" { p = $1; sub(":", "", p); cl[p] = cl[p] " " $6; if ($7 != "-") sv[p] = sv[p] " " $7 }
             $1 == "RATIO" { printf "ratio\t%s\t%s\t%s\t%s\t%s\n", $5, w, h, c, $6 }
-            $2 == "COUNTS" {
-                split("changed_px_mean changed_px_median changed_px_p99 sent_px_mean sent_px_median sent_px_p99 boxes_mean", m, " ")
-                for (i = 1; i <= 7; ++i) printf "%s\twindow\t%s\t%s\t%s\t%s\n", m[i], $3, $4, $5, $(5 + i)
-            }
             END {
                 for (p in seen) {
                     name = p == "elastrack" ? "window" : p
@@ -101,6 +102,7 @@ for size in $sizes; do
                     if (sv[p] != "") printf "server_cpu_us\t%s\t%s\t%s\t%s\t%s\n", name, w, h, c, median(sv[p])
                 }
             }' >>"$table"
+        echo "$result" | countRows window >>"$table"
         kb=$(echo "$result" | awk '/^PEAK_MEMORY_KB/ { print $3 }')
         if ((kb > peak)); then peak=$kb; fi
     done
