@@ -60,7 +60,14 @@ pid_t child = 0;
     std::exit(1);
 }
 
+// Set while the window tree is walked: a window that another client destroys between the walk
+// and the questions about it is not an error then, only not the window sought (the question's
+// reply says it failed).
+bool walkingTree = false;
+
 int refused(Display* display, XErrorEvent* e) {
+    if (walkingTree && e->error_code == BadWindow)
+        return 0;
     char text[200] = "";
     XGetErrorText(display, e->error_code, text, sizeof text);
     fail(std::string("the X server refused a request: ") + text);
@@ -116,7 +123,9 @@ struct Point {
     int x, y;
 };
 
-// The program's top-level window, once it is mapped: the one whose _NET_WM_PID is `pid`.
+// The program's top-level window, once it is mapped: the one whose _NET_WM_PID is `pid`. Other
+// clients (and the program itself, which opens hidden windows while it starts) may destroy any
+// window of the tree while it is walked; those are passed over.
 std::optional<Window> findWindow(Display* display, pid_t pid) {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = 0, parent = 0;
@@ -125,6 +134,7 @@ std::optional<Window> findWindow(Display* display, pid_t pid) {
     std::optional<Window> found;
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
         return found;
+    walkingTree = true;
     for (unsigned i = 0; i < count && !found; ++i) {
         Atom type = 0;
         int format = 0;
@@ -141,6 +151,7 @@ std::optional<Window> findWindow(Display* display, pid_t pid) {
         if (data != nullptr)
             XFree(data);
     }
+    walkingTree = false;
     if (children != nullptr)
         XFree(children);
     return found;

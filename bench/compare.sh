@@ -65,7 +65,7 @@ printf '%-10s %s\n' "elastrack:" "$counts"
 # Peak memory of the real program: open the dialog, drag across it, read the high-water mark.
 TOOLBOX_HOST= "$build/app/elastrack" &
 program=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$program" | head -n 1)
+window=$(shown_window "$program")
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 150)) $((Y + 150)) mousedown 1
 for step in 1 2 3 4 5 6 7 8; do xdotool mousemove $((X + 150 + step * 40)) $((Y + 120 + step * 25)); sleep 0.05; done

@@ -11,6 +11,9 @@
 # window). big: the same program given a 1920x1080 dialog whose drag area fills the window
 # (bench/latency-1920x1080.json, through TOOLBOX_RESOURCES), so that the band is as big as the
 # big band of elastrack-bench at 1920x1080. Defaults: build dialog 500.
+#
+# With BENCH_WINDOW_CHURN naming tests/e2e's x11-test-helper, another client opens and closes
+# windows on the same server all the while, as on a busy desktop.
 set -euo pipefail
 build=${1:-build}
 variant=${2:-dialog}
@@ -26,5 +29,12 @@ esac
 
 . "$here/xvfb.sh"
 start_xvfb latency.sh "$screen"
+if [[ -n ${BENCH_WINDOW_CHURN:-} ]]; then
+    "$BENCH_WINDOW_CHURN" churn 120000 &
+    churn_pid=$!
+fi
 "$build/bench/elastrack-latency" --program "$build/app/elastrack" \
     --resources "$resources" --moves "$moves"
+if [[ -n ${churn_pid:-} ]]; then
+    kill "$churn_pid" 2>/dev/null || true
+fi

@@ -6,6 +6,9 @@
 #                        read), and stops it when the script ends; NAME begins a failure's line.
 #   median               the middle one of the numbers on standard input (of an even count, the
 #                        lower of the two in the middle).
+#   shown_window PID     the id of the visible window of process PID, once it has one (10 s at
+#                        most). xdotool gives up when a window goes away while it searches, as
+#                        the program's own hidden start-up windows do, so it is asked again.
 start_xvfb() {
     local name=$1 screen=$2 fd display
     exec {fd}<> <(:)
@@ -19,3 +22,17 @@ start_xvfb() {
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+shown_window() {
+    local pid=$1 tries id
+    for ((tries = 0; tries < 200; ++tries)); do
+        id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) || true
+        if [[ -n $id ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "no window of process $pid appeared within 10 s" >&2
+    return 1
+}

@@ -5,10 +5,15 @@
 //   x11-test-helper cover LEFT TOP WIDTH HEIGHT MILLISECONDS
 //       Lays a black window over the area for a while and takes it away again, so the windows
 //       beneath must repaint what it hid.
+//   x11-test-helper churn MILLISECONDS
+//       Opens and closes top-level windows (never shown) as fast as the server takes them for a
+//       while, as a busy desktop does, so that a client walking the window tree meets windows
+//       that are gone by the time it asks about them.
 // Uses the display in DISPLAY; ends with status 0 on success, 1 with one line on failure.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,21 +58,40 @@ int cover(Display* display, int left, int top, int width, int height, int millis
     return EXIT_SUCCESS;
 }
 
+int churn(Display* display, int milliseconds) {
+    // A few windows are alive at any time, each for a moment: a newer one replaces the oldest.
+    std::array<Window, 16> alive{};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (std::size_t i = 0; std::chrono::steady_clock::now() < end; i = (i + 1) % alive.size()) {
+        if (alive[i] != 0)
+            XDestroyWindow(display, alive[i]);
+        alive[i] = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        // Beneath every other window, where a walk of the tree from the bottom meets it first.
+        XLowerWindow(display, alive[i]);
+        XSync(display, False);
+    }
+    return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     const bool closing = command == "close" && argc == 3;
     const bool covering = command == "cover" && argc == 7;
-    if (!closing && !covering) {
-        return fail("usage: close WINDOW | cover LEFT TOP WIDTH HEIGHT MILLISECONDS");
+    const bool churning = command == "churn" && argc == 3;
+    if (!closing && !covering && !churning) {
+        return fail(
+            "usage: close WINDOW | cover LEFT TOP WIDTH HEIGHT MILLISECONDS | churn MILLISECONDS");
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return fail("cannot open the display");
     const int status = closing ? closeWindow(display, std::strtoul(argv[2], nullptr, 0))
-                               : cover(display, std::atoi(argv[2]), std::atoi(argv[3]),
-                                       std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+                       : churning
+                           ? churn(display, std::atoi(argv[2]))
+                           : cover(display, std::atoi(argv[2]), std::atoi(argv[3]),
+                                   std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     XCloseDisplay(display);
     return status;
 }
