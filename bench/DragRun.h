@@ -87,6 +87,9 @@ inline DragOptions parseDragOptions(int argc, char** argv, const char* program, 
     return o;
 }
 
+// When the program started (near enough: before main), for the time its window took to open.
+inline const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+
 // Processor time used so far by this process, all its threads, in microseconds.
 inline double ownCpuMicroseconds() {
     rusage usage{};
@@ -126,8 +129,12 @@ inline std::optional<double> serverCpuMicroseconds() {
 // Times `o.runs` whole drags, printing a line for each, then the fastest and slowest, then
 // `RESULT W H CASE N steps_per_s us_per_step` for the median run, then
 // `CPU W H CASE client_us_per_step server_us_per_step`, the processor time a step took in this
-// process and in the X server (see serverCpuMicroseconds; `-` when unknown), over all runs.
+// process and in the X server (see serverCpuMicroseconds; `-` when unknown), over all runs,
+// then `OPEN W H CASE ms`, the time from the program's start to its first drag: opening the
+// display and the window, and whatever the window made ready before it could be dragged in.
 inline void timeDrags(const DragOptions& o, const std::function<void()>& drag) {
+    const std::chrono::duration<double, std::milli> opened =
+        std::chrono::steady_clock::now() - programStart;
     std::vector<double> perStep;
     const double clientBefore = ownCpuMicroseconds();
     const std::optional<double> serverBefore = serverCpuMicroseconds();
@@ -155,6 +162,7 @@ inline void timeDrags(const DragOptions& o, const std::function<void()>& drag) {
     } else {
         std::printf("CPU %d %d %s %.2f -\n", o.width, o.height, o.caseName.c_str(), client);
     }
+    std::printf("OPEN %d %d %s %.2f\n", o.width, o.height, o.caseName.c_str(), opened.count());
     std::fflush(stdout);
 }
 

@@ -18,15 +18,30 @@
 # more drag after the timed ones (elastrack-bench --count); the last line is the peak memory of
 # the real program with its dialog open during a drag.
 #
-#   bench/compare.sh [BUILD_DIR] [WxH] [CASE] [STEPS] [ROUNDS]
+# With --first, each program is timed over the first drag after its window opens only, as a
+# user meets it: a fresh process each time, one drag of STEPS steps (--runs 1), ROUNDS rounds
+# (default 5). It then prints, besides each run's RESULT, CPU and OPEN lines, the ratios of
+# the medians as FIRST_RATIO lines, and the median time each program took to open its window
+# (OPEN lines: from the program's start to its first drag, in milliseconds):
+#
+#   FIRST_RATIO 1920x1080 small 1000 xlib 1.02
+#   OPEN_MS 1920x1080 small elastrack 61.20
+#
+#   bench/compare.sh [--first] [BUILD_DIR] [WxH] [CASE] [STEPS] [ROUNDS]
 #
 # Defaults: build 1920x1080 big 2000 3.
 set -euo pipefail
+first=0
+if [[ ${1:-} == --first ]]; then
+    first=1
+    shift
+fi
 build=${1:-build}
 size=${2:-1920x1080}
 case=${3:-big}
 steps=${4:-2000}
-rounds=${5:-3}
+rounds=${5:-$((first ? 5 : 3))}
+runs=$((first ? 1 : 3))
 width=${size%x*}
 height=${size#*x}
 
@@ -36,15 +51,18 @@ height=${size#*x}
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb compare.sh "$((width + 200))x$((height + 200))"
 
-declare -A rates
-# Runs one program and prints its RESULT and CPU lines under `label`; notes its steps per second.
+declare -A rates opened
+# Runs one program and prints its RESULT and CPU lines (and with --first its OPEN line) under
+# `label`; notes its steps per second and the time its window took to open.
 run() {
     local label=$1
     shift
-    local out
-    out=$("$@" --size "$size" --case "$case" --steps "$steps" --runs 3 | grep -E '^(RESULT|CPU) ')
-    printf '%-10s %s\n' "$label:" "$(echo "$out" | grep '^RESULT')" "$label:" "$(echo "$out" | grep '^CPU')"
+    local out kinds='RESULT|CPU'
+    ((first)) && kinds+='|OPEN'
+    out=$("$@" --size "$size" --case "$case" --steps "$steps" --runs "$runs" | grep -E "^($kinds) ")
+    echo "$out" | while read -r line; do printf '%-10s %s\n' "$label:" "$line"; done
     rates[$label]+="$(echo "$out" | awk '/^RESULT/ { print $6 }') "
+    opened[$label]+="$(echo "$out" | awk '/^OPEN/ { print $5 }') "
 }
 for ((r = 1; r <= rounds; r++)); do
     run xlib "$build/bench/xlib-peer"
@@ -54,8 +72,14 @@ done
 ourSteps=$(printf '%s\n' ${rates[elastrack]} | median)
 for peer in xlib cairo; do
     peerSteps=$(printf '%s\n' ${rates[$peer]} | median)
-    echo "RATIO $size $case $steps $peer $(awk -v a="$ourSteps" -v b="$peerSteps" 'BEGIN { printf "%.2f", a / b }')"
+    echo "$( ((first)) && echo FIRST_)RATIO $size $case $steps $peer $(awk -v a="$ourSteps" -v b="$peerSteps" 'BEGIN { printf "%.2f", a / b }')"
 done
+if ((first)); then
+    for label in xlib cairo elastrack; do
+        echo "OPEN_MS $size $case $label $(printf '%s\n' ${opened[$label]} | median)"
+    done
+    exit 0
+fi
 
 # What the window host sends: the shape of its flushes, not the headless host's exact runs.
 counts=$("$build/bench/elastrack-bench" --host sdl --size "$size" --case "$case" --steps "$steps" \

@@ -16,7 +16,9 @@
 # does this) can be asked for through the environment: REPORT_SIZES (default "640x480
 # 1920x1080 3840x2160"), REPORT_STEPS (2000), REPORT_RUNS (5, headless runs), REPORT_ROUNDS
 # (1, rounds of compare.sh, each three runs of every program), REPORT_MOVES (500, latency
-# moves), REPORT_BENCH_TIME (0.2, seconds per drawing benchmark) and REPORT_BENCH_FILTER (all).
+# moves), REPORT_BENCH_TIME (0.2, seconds per drawing benchmark) and REPORT_BENCH_FILTER (all);
+# the first drag after the window opens (compare.sh --first) through REPORT_FIRST_SIZES
+# ("1920x1080 3840x2160"), REPORT_FIRST_STEPS (1000) and REPORT_FIRST_ROUNDS (5).
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,6 +30,9 @@ rounds=${REPORT_ROUNDS:-1}
 moves=${REPORT_MOVES:-500}
 benchTime=${REPORT_BENCH_TIME:-0.2}
 benchFilter=${REPORT_BENCH_FILTER:-.}
+firstSizes=${REPORT_FIRST_SIZES:-1920x1080 3840x2160}
+firstSteps=${REPORT_FIRST_STEPS:-1000}
+firstRounds=${REPORT_FIRST_ROUNDS:-5}
 cases="big small far"
 
 mkdir -p "$out"
@@ -109,6 +114,30 @@ for size in $sizes; do
 done
 echo "PEAK_MEMORY_KB elastrack $peak"
 row peak_memory_kb elastrack 520 400 dialog "$peak"
+
+echo "== the first drag after the window opens, a fresh process each, against both peers"
+for size in $firstSizes; do
+    for case in $cases; do
+        result=$("$here/compare.sh" --first "$build" "$size" "$case" "$firstSteps" "$firstRounds")
+        echo "$result" | grep -E '^(MEMORY|FIRST_RATIO|OPEN_MS)'
+        echo "$result" | awk -v size="$size" -v pathCase="$case" '
+            function median(list,   n, v, i, j, t) {
+                n = split(list, v, " ")
+                for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+                return v[int((n + 1) / 2)]
+            }
+            $2 == "RESULT" { p = $1; sub(":", "", p); w = $3; h = $4; c = $5; us[p] = us[p] " " $8; seen[p] = 1 }
+            $1 == "FIRST_RATIO" { printf "first_ratio\t%s\t%s\t%s\t%s\t%s\n", $5, w, h, c, $6 }
+            $1 == "OPEN_MS" { name = $4 == "elastrack" ? "window" : $4; printf "open_ms\t%s\t%s\t%s\t%s\t%s\n", name, w, h, c, $5 }
+            $1 == "MEMORY_BANDWIDTH_GBPS" { split(size, d, "x"); printf "memory_bandwidth_gbps\tmembw\t%s\t%s\tfirst-%s\t%s\n", d[1], d[2], pathCase, $2 }
+            END {
+                for (p in seen) {
+                    name = p == "elastrack" ? "window" : p
+                    printf "first_step_us\t%s\t%s\t%s\t%s\t%s\n", name, w, h, c, median(us[p])
+                }
+            }' >>"$table"
+    done
+done
 
 echo "== the pixel scale: the same port at TOOLBOX_SCALE 1 and 2 in a real window"
 result=$("$here/scale.sh" "$build" 960x540 "$steps" "$rounds" "small big")

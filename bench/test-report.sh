@@ -8,13 +8,13 @@ build=$1
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
-REPORT_SIZES=640x480 REPORT_STEPS=20 REPORT_RUNS=1 REPORT_MOVES=5 REPORT_BENCH_TIME=0.001 \
+REPORT_SIZES=640x480 REPORT_FIRST_SIZES=640x480 REPORT_FIRST_ROUNDS=1 REPORT_STEPS=20 REPORT_FIRST_STEPS=20 REPORT_RUNS=1 REPORT_MOVES=5 REPORT_BENCH_TIME=0.001 \
     REPORT_BENCH_FILTER='/640/|Memory' "$here/report.sh" "$build" "$out" >"$out.log" 2>&1 ||
     { cat "$out.log"; echo "test-report.sh: report.sh failed"; exit 1; }
 
 status=0
 for measure in memory_bandwidth_gbps draw_us step_us client_cpu_us server_cpu_us ratio \
-    changed_px_median sent_px_median boxes_mean peak_memory_kb scaled_step_us latency_ms_median \
+    changed_px_median sent_px_median boxes_mean first_step_us first_ratio open_ms peak_memory_kb scaled_step_us latency_ms_median \
     latency_ms_p99; do
     grep -q "^$measure	" "$out/results.tsv" || { echo "results.tsv has no $measure"; status=1; }
 done
