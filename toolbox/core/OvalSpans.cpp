@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "WedgeRows.h"
+#include "Oval.h"
 
 namespace tb {
 
