@@ -299,8 +299,8 @@ int main(int argc, char** argv) {
     auto host = std::make_unique<FrameHost>(writer);
     FrameHost& input = *host;
     tb::Context context(std::move(host));
-    context.resourceFile = o.resources;
-    context.exit = [](int status) { throw Exited{status}; };
+    context.setResourceFile(o.resources);
+    context.setExitHandler([](int status) { throw Exited{status}; });
     tb::setContext(&context);
 
     // Where the dialog will stand, from the file the program is about to read. If the file

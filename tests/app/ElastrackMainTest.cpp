@@ -67,9 +67,9 @@ class ObservedHost : public tb::HeadlessHost {
   private:
     void note(bool waiting) {
         const tb::Context& c = tb::context();
-        const bool dialogPort =
-            !c.dialogs.empty() && c.currentPort == &c.dialogs.back()->window().port();
-        moments.push_back({waiting, dialogPort, c.currentPort,
+        tb::Dialog* front = c.frontDialog();
+        const bool dialogPort = front != nullptr && c.currentPort() == &front->window().port();
+        moments.push_back({waiting, dialogPort, c.currentPort(),
                            windows().empty() ? tb::PixelBuffer() : windows().back()->shown(),
                            c.live()});
     }
@@ -118,10 +118,10 @@ class ElastrackMainTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_GT(dragItem(), 1);
-        context_->resourceFile = SHIPPED_RESOURCES;
+        context_->setResourceFile(SHIPPED_RESOURCES);
         // A port of the test's own is current when the program starts, so that a drag that
         // failed to restore it would show.
-        context_->currentPort = &earlierPort_;
+        context_->setCurrentPort(&earlierPort_);
     }
 
     // Runs main to its ExitToShell and returns the exit status.
@@ -162,13 +162,13 @@ class ElastrackMainTest : public testing::Test {
                 EXPECT_EQ(m.currentPort, &earlierPort_);
             }
         }
-        EXPECT_EQ(context_->currentPort, &earlierPort_);
+        EXPECT_EQ(context_->currentPort(), &earlierPort_);
     }
 
     void expectAllReleased() const {
         EXPECT_EQ(session_.made(), tb::LiveCounts{});
         EXPECT_TRUE(host_->windows().empty());
-        EXPECT_TRUE(context_->dialogs.empty());
+        EXPECT_EQ(context_->frontDialog(), nullptr);
     }
 
     tb::Port earlierPort_{1, 1};
@@ -276,8 +276,8 @@ TEST_F(ElastrackMainTest, EveryRunFreesAllItMade) {
 // Whatever its number and kind, every enabled item but item 1 starts one drag, and only item 1
 // ends the loop: a template with an enabled text and two user items.
 TEST_F(ElastrackMainTest, EveryItemButItemOneStartsADragAndOnlyItemOneEnds) {
-    context_->resourceFile = TEST_DATA "/four-items.json";
-    const auto four = tb::loadDialogTemplate(context_->resourceFile, 1234)->value();
+    context_->setResourceFile(TEST_DATA "/four-items.json");
+    const auto four = tb::loadDialogTemplate(context_->resourceFile(), 1234)->value();
     Script script;
     for (const int item : {2, 4, 3}) {
         const GlobalPoint from = centre(item, four), to = {from.x + 30, from.y + 20};
@@ -346,7 +346,7 @@ class BadResourcesTest : public ElastrackMainTest,
 TEST_P(BadResourcesTest, NoWindowOneLineAndFailure) {
     if (!GetParam().bytes.empty())
         std::ofstream(file_, std::ios::binary) << GetParam().bytes;
-    context_->resourceFile = file_;
+    context_->setResourceFile(file_);
     support::CapturedStream err(STDERR_FILENO);
     const int status = runMain(Script().key(KeyCode::Return));
     const std::string said = err.text();
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadResources>& info) { return info.param.name; });
 
 TEST_F(ElastrackMainTest, AbsentTemplateEndsSilentlyWithFailure) {
-    context_->resourceFile = TEST_DATA "/without-1234.json";
+    context_->setResourceFile(TEST_DATA "/without-1234.json");
     support::CapturedStream out(STDOUT_FILENO);
     support::CapturedStream err(STDERR_FILENO);
     const int status = runMain(Script());

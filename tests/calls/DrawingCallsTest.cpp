@@ -107,7 +107,8 @@ TEST(EventCalls, GetMouseIsLocalToTheCurrentPortAndSaturates) {
 TEST(ProcessCalls, ExitToShellReportsWhetherSomethingFailed) {
     for (bool failed : {false, true}) {
         HeadlessSession session;
-        session.context.failed = failed;
+        if (failed)
+            session.context.markFailed();
         try {
             ExitToShell();
         } catch (const support::Exited& e) {

@@ -32,11 +32,11 @@ const char* const kTemplates = R"({"dialogs":[
 class DialogCallsTest : public testing::Test {
   protected:
     void SetUp() override {
-        context_->resourceFile = std::filesystem::temp_directory_path() /
-                                 ("dialog_calls_" + std::to_string(::getpid()) + ".json");
-        std::ofstream(context_->resourceFile) << kTemplates;
+        context_->setResourceFile(std::filesystem::temp_directory_path() /
+                                  ("dialog_calls_" + std::to_string(::getpid()) + ".json"));
+        std::ofstream(context_->resourceFile()) << kTemplates;
     }
-    void TearDown() override { std::filesystem::remove(context_->resourceFile); }
+    void TearDown() override { std::filesystem::remove(context_->resourceFile()); }
 
     tb::LiveCounts live() const { return session_.made(); }
 
@@ -56,17 +56,17 @@ TEST_F(DialogCallsTest, DialogLivesFromGetNewDialogToDisposeDialog) {
     ASSERT_NE(dialog, nil);
     EXPECT_EQ(live(), openDialogs(1));
     EXPECT_EQ(host_->windows().size(), 1u);
-    EXPECT_FALSE(context_->failed);
+    EXPECT_FALSE(context_->failed());
 
     WindowPtr window = GetDialogWindow(dialog);
     ASSERT_NE(window, nil);
     SetPortWindowPort(window);
-    EXPECT_EQ(context_->currentPort, &window->port());
+    EXPECT_EQ(context_->currentPort(), &window->port());
 
     DisposeDialog(dialog);
     EXPECT_EQ(live(), tb::LiveCounts{});
     EXPECT_TRUE(host_->windows().empty());
-    EXPECT_EQ(context_->currentPort, nullptr) << "no port of a disposed dialog stays current";
+    EXPECT_EQ(context_->currentPort(), nullptr) << "no port of a disposed dialog stays current";
 }
 
 TEST_F(DialogCallsTest, ModalDialogServesTheFrontMostDialog) {
@@ -87,7 +87,7 @@ TEST_F(DialogCallsTest, ModalDialogServesTheFrontMostDialog) {
 
 TEST_F(DialogCallsTest, NilAndStaleArgumentsChangeNothing) {
     tb::Port other(1, 1);
-    context_->currentPort = &other;
+    context_->setCurrentPort(&other);
     EXPECT_EQ(GetDialogWindow(nil), nil);
     SetPortWindowPort(nil);
     DisposeDialog(nil);
@@ -103,7 +103,7 @@ TEST_F(DialogCallsTest, NilAndStaleArgumentsChangeNothing) {
     DisposeDialog(dialog);
     DisposeDialog(dialog);
     EXPECT_EQ(live(), (tb::LiveCounts{.ports = 1})) << "only the test's own port";
-    EXPECT_EQ(context_->currentPort, &other);
+    EXPECT_EQ(context_->currentPort(), &other);
 }
 
 // Dialogs opened and disposed of in every order, many times over, leave nothing behind.
@@ -135,7 +135,7 @@ TEST_F(DialogCallsTest, ContextFreesTheDialogsLeftOpenBeforeItsHost) {
     std::size_t openAtEnd = 99;
     {
         tb::Context c(std::make_unique<WatchedHost>(openAtEnd));
-        c.resourceFile = context_->resourceFile;
+        c.setResourceFile(context_->resourceFile());
         tb::setContext(&c);
         ASSERT_NE(GetNewDialog(1, nil, nil), nil);
         ASSERT_NE(GetNewDialog(2, nil, nil), nil);
@@ -148,7 +148,7 @@ TEST_F(DialogCallsTest, MissingTemplateGivesNilSilently) {
     support::CapturedStream err(STDERR_FILENO);
     EXPECT_EQ(GetNewDialog(1234, nil, nil), nil);
     EXPECT_EQ(err.text(), "");
-    EXPECT_TRUE(context_->failed);
+    EXPECT_TRUE(context_->failed());
     EXPECT_TRUE(host_->windows().empty());
     EXPECT_EQ(live(), tb::LiveCounts{});
 }

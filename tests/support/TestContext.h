@@ -30,7 +30,7 @@ class TestContext {
     explicit TestContext(HostArguments&&... arguments)
         : context(std::make_unique<HostType>(std::forward<HostArguments>(arguments)...)),
           host(static_cast<HostType*>(&context.host())) {
-        context.exit = [](int status) { throw Exited{status}; };
+        context.setExitHandler([](int status) { throw Exited{status}; });
         tb::setContext(&context);
     }
     ~TestContext() { tb::setContext(nullptr); }

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -47,7 +46,7 @@ DialogPtr GetNewDialog(short dialogID, void* /*dStorage*/, WindowPtr /*behind*/)
     try {
         std::optional<tb::DialogTemplate> dialogTemplate = templateFor(c, dialogID);
         if (!dialogTemplate) {
-            c.failed = true;
+            c.markFailed();
             return nil;
         }
         tb::Result<std::unique_ptr<tb::Font>> font = tb::Font::findSans(tb::Dialog::kTextPixels);
@@ -57,14 +56,13 @@ DialogPtr GetNewDialog(short dialogID, void* /*dStorage*/, WindowPtr /*behind*/)
             c.host(), *std::move(dialogTemplate), font ? std::move(*font) : nullptr);
         if (!dialog) {
             tellUser("the dialog could not be made: " + dialog.error());
-            c.failed = true;
+            c.markFailed();
             return nil;
         }
-        c.dialogs.push_back(dialog->get());
-        return dialog->release();
+        return &c.openDialog(std::move(*dialog));
     } catch (const std::bad_alloc&) {
         tellUser("out of memory");
-        c.failed = true;
+        c.markFailed();
         return nil;
     }
 }
@@ -72,7 +70,8 @@ DialogPtr GetNewDialog(short dialogID, void* /*dStorage*/, WindowPtr /*behind*/)
 void ModalDialog(ModalFilterUPP /*filterProc*/, short* itemHit) {
     tb::Context& c = context();
     // With no dialog there is nothing to wait for: no item was hit.
-    const short hit = c.dialogs.empty() ? 0 : static_cast<short>(c.dialogs.back()->modal());
+    tb::Dialog* front = c.frontDialog();
+    const short hit = front != nullptr ? static_cast<short>(front->modal()) : 0;
     if (itemHit != nullptr)
         *itemHit = hit;
 }
@@ -82,13 +81,6 @@ WindowPtr GetDialogWindow(DialogPtr theDialog) {
 }
 
 void DisposeDialog(DialogPtr theDialog) {
-    tb::Context& c = context();
-    const auto open = std::find(c.dialogs.begin(), c.dialogs.end(), theDialog);
     // Only dialogs this context made and has not disposed of yet are freed.
-    if (theDialog == nullptr || open == c.dialogs.end())
-        return;
-    c.dialogs.erase(open);
-    if (c.currentPort == &theDialog->window().port())
-        c.currentPort = nullptr;
-    delete theDialog;
+    context().disposeDialog(theDialog);
 }

@@ -8,26 +8,26 @@
 using tb::context;
 
 void PenMode(short mode) {
-    tb::Port* port = context().currentPort;
+    tb::Port* port = context().currentPort();
     const std::optional<tb::TransferMode> known = tb::transferModeFromNumber(mode);
     if (port != nullptr && known)
         port->pen().mode = *known;
 }
 
 void PenPat(const Pattern* pat) {
-    tb::Port* port = context().currentPort;
+    tb::Port* port = context().currentPort();
     if (port != nullptr && pat != nullptr)
         port->pen().pattern = *pat;
 }
 
 void FrameRect(const Rect* r) {
-    tb::Port* port = context().currentPort;
+    tb::Port* port = context().currentPort();
     if (port != nullptr && r != nullptr)
         port->frameRect(*r);
 }
 
 void PaintArc(const Rect* r, short startAngle, short arcAngle) {
-    tb::Port* port = context().currentPort;
+    tb::Port* port = context().currentPort();
     if (port != nullptr && r != nullptr)
         port->paintArc(*r, startAngle, arcAngle);
 }

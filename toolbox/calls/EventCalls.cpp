@@ -30,7 +30,7 @@ void GetMouse(Point* mouseLoc) {
     tb::Context& c = context();
     c.host().takeInput();
     const tb::GlobalPoint global = c.host().pointer();
-    const tb::Port* port = c.currentPort;
+    const tb::Port* port = c.currentPort();
     // The window system may have moved the port's window since it was last asked.
     if (tb::Window* window = c.windowOf(port))
         window->followHost();

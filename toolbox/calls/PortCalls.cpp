@@ -7,11 +7,11 @@ using tb::context;
 
 void GetPort(GrafPtr* port) {
     if (port != nullptr)
-        *port = context().currentPort;
+        *port = context().currentPort();
 }
 
 void SetPort(GrafPtr port) {
-    context().currentPort = port;
+    context().setCurrentPort(port);
 }
 
 void SetPortWindowPort(WindowPtr window) {
@@ -19,5 +19,5 @@ void SetPortWindowPort(WindowPtr window) {
         return;
     // The window system may have moved the window since the port was last made current.
     window->followHost();
-    context().currentPort = &window->port();
+    context().setCurrentPort(&window->port());
 }

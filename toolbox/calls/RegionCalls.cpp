@@ -7,14 +7,14 @@
 using tb::context;
 
 RgnHandle NewRgn() {
-    ++context().liveRegions;
+    context().regionMade();
     return new tb::Region;
 }
 
 void DisposeRgn(RgnHandle rgn) {
     if (rgn == nullptr)
         return;
-    --context().liveRegions;
+    context().regionFreed();
     delete rgn;
 }
 

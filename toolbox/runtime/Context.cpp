@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "dialogs/Dialog.h"
@@ -10,26 +11,46 @@
 namespace tb {
 
 Context::Context(std::unique_ptr<Host> host)
-    : exit([](int status) { std::exit(status); }), host_(std::move(host)) {}
+    : host_(std::move(host)), exit_([](int status) { std::exit(status); }) {}
 
 Context::~Context() {
-    while (!dialogs.empty()) {
-        delete dialogs.back();
-        dialogs.pop_back();
-    }
+    while (!dialogs_.empty())
+        dialogs_.pop_back();
 }
 
-LiveCounts Context::live() const {
-    return {liveRegions, Counted<Dialog>::live(), Counted<Window>::live(), Counted<Port>::live(),
-            Counted<Font>::live()};
+Dialog& Context::openDialog(std::unique_ptr<Dialog> dialog) {
+    dialogs_.push_back(std::move(dialog));
+    return *dialogs_.back();
+}
+
+bool Context::disposeDialog(const Dialog* dialog) {
+    const auto open = std::find_if(dialogs_.begin(), dialogs_.end(),
+                                   [dialog](const auto& d) { return d.get() == dialog; });
+    if (dialog == nullptr || open == dialogs_.end())
+        return false;
+    if (currentPort_ == &(*open)->window().port())
+        currentPort_ = nullptr;
+    dialogs_.erase(open);
+    return true;
 }
 
 Window* Context::windowOf(const Port* port) const {
-    for (Dialog* d : dialogs) {
+    for (const auto& d : dialogs_) {
         if (&d->window().port() == port)
             return &d->window();
     }
     return nullptr;
+}
+
+LiveCounts Context::live() const {
+    return {liveRegions_, Counted<Dialog>::live(), Counted<Window>::live(), Counted<Port>::live(),
+            Counted<Font>::live()};
+}
+
+void Context::exit(int status) {
+    exit_(status);
+    // A handler that returns breaks its promise; end the process all the same.
+    std::_Exit(status);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/Port.h"
@@ -33,31 +34,55 @@ using ExitHandler = std::function<void(int status)>;
 class Context {
   public:
     explicit Context(std::unique_ptr<Host> host);
-    // Frees the dialogs still open, before the host their windows live on.
+    // Frees the dialogs still open, front-most first, before the host their windows live on.
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
     Host& host() { return *host_; }
+
+    // The port the drawing calls draw into, or null.
+    Port* currentPort() const { return currentPort_; }
+    void setCurrentPort(Port* port) { currentPort_ = port; }
+
+    // Takes `dialog` in front of the open ones; the context frees it at disposeDialog or at
+    // its own end.
+    Dialog& openDialog(std::unique_ptr<Dialog> dialog);
+    // Frees `dialog` if it is one of this context's open dialogs, and then no port of it stays
+    // current; returns whether it was.
+    bool disposeDialog(const Dialog* dialog);
+    // The front-most open dialog, or null.
+    Dialog* frontDialog() const { return dialogs_.empty() ? nullptr : dialogs_.back().get(); }
     // The window of an open dialog whose port is `port`, or null.
     Window* windowOf(const Port* port) const;
 
-    Port* currentPort = nullptr;
-    // Open dialogs, front-most last.
-    std::vector<Dialog*> dialogs;
-    LiveCounts live() const;
     // Regions made by NewRgn and not yet freed by DisposeRgn.
-    int liveRegions = 0;
+    void regionMade() { ++liveRegions_; }
+    void regionFreed() { --liveRegions_; }
+    LiveCounts live() const;
 
     // The dialog templates' file; empty means the installed or built one next to the program.
-    std::filesystem::path resourceFile;
+    const std::filesystem::path& resourceFile() const { return resourceFile_; }
+    void setResourceFile(std::filesystem::path file) { resourceFile_ = std::move(file); }
 
-    // Set when something the program asked for could not be made; the exit status then says so.
-    bool failed = false;
-    ExitHandler exit;
+    // Something the program asked for could not be made; the exit status then says so.
+    void markFailed() { failed_ = true; }
+    bool failed() const { return failed_; }
+
+    // Ends the process with `status` through the exit handler, which by default is std::exit.
+    [[noreturn]] void exit(int status);
+    // What exit does instead; it must not return (a test's may throw).
+    void setExitHandler(ExitHandler handler) { exit_ = std::move(handler); }
 
   private:
+    // Declared first, so that it outlives everything shown on it.
     std::unique_ptr<Host> host_;
+    Port* currentPort_ = nullptr;
+    std::vector<std::unique_ptr<Dialog>> dialogs_;  // front-most last
+    int liveRegions_ = 0;
+    std::filesystem::path resourceFile_;
+    bool failed_ = false;
+    ExitHandler exit_;
 };
 
 // The context the calls act on. In a program (see startProgram) the first use without one makes

@@ -34,7 +34,7 @@ Result<std::filesystem::path> findResourceFile(const std::filesystem::path& conf
 Result<std::filesystem::path> findResourceFile(const Context& c) {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return findResourceFile(c.resourceFile, std::getenv("TOOLBOX_RESOURCES"),
+    return findResourceFile(c.resourceFile(), std::getenv("TOOLBOX_RESOURCES"),
                             error ? std::filesystem::path() : executable);
 }
 
