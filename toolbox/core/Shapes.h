@@ -14,6 +14,20 @@ namespace tb {
 template <class Target>
 void scanFrame(const Box& rect, Target& target);
 
+// Row y of that border, for a y among the rectangle's rows: the whole row at the top and the
+// bottom, the left and the right column between (one column when the rectangle is one wide).
+// Shared by scanFrame and by the exclusive-or layer, which visits its frames a row at a time.
+template <class Target>
+[[gnu::always_inline]] inline void frameRow(const Box& rect, int y, Target& target) {
+    if (y == rect.top || y == rect.bottom - 1) {
+        target.span(y, rect.left, rect.right);
+    } else {
+        target.span(y, rect.left, rect.left + 1);
+        if (rect.right - 1 > rect.left)
+            target.span(y, rect.right - 1, rect.right);
+    }
+}
+
 // The wedge of the oval inscribed in `rect` whose pixels' angles lie in [start, start + arc).
 //
 // A pixel belongs to the oval when its centre lies inside the inscribed ellipse (boundary

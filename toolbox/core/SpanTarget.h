@@ -2,8 +2,9 @@
 // here, before any pixel is touched, and only then handed to a sink, which writes the pixels
 // and notes what changed. FillSpans combines spans with the pen's pattern in its transfer mode
 // (frames and wedges), PaintSpans paints them one colour or inverts them (controls, text,
-// plain fills), CopySpans copies them from an image. Shapes are written against
-// SpanTarget<Sink> so that the clip and the sink compile into the shape's own loop.
+// plain fills), CopySpans copies them from an image, and the exclusive-or layer's FlipEnds
+// notes where they begin and end. Shapes are written against SpanTarget<Sink> so that the clip
+// and the sink compile into the shape's own loop.
 #pragma once
 
 #include <algorithm>
@@ -101,7 +102,7 @@ class SpanTarget {
     const Box& reach() const { return reach_; }
 
     // The pixels [x0, x1) of row y, as far as they lie in the clip.
-    void span(int y, int x0, int x1) {
+    [[gnu::always_inline]] void span(int y, int x0, int x1) {
         if (y < reach_.top || y >= reach_.bottom)
             return;
         x0 = std::max(x0, reach_.left);

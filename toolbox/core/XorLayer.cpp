@@ -6,6 +6,7 @@
 #include <optional>
 #include <tuple>
 
+#include "Shapes.h"
 #include "WedgeRows.h"
 
 namespace tb {
@@ -63,19 +64,6 @@ const OvalSpans& XorLayer::oval(const Box& rect, const Box& reach) {
     ovals_.push_back({std::make_unique<OvalSpans>(), settlings_});
     ovals_.back().spans->prepare(rect, reach);
     return *ovals_.back().spans;
-}
-
-void XorLayer::holdClipped(const Region& clip, int y, int x0, int x1) {
-    for (const Box& b : clip.boxes()) {
-        if (y < b.top || y >= b.bottom)
-            continue;
-        const int from = std::max(x0, b.left);
-        const int to = std::min(x1, b.right);
-        if (from < to) {
-            flip(from);
-            flip(to);
-        }
-    }
 }
 
 namespace {
@@ -151,20 +139,15 @@ void XorLayer::startCursors(const Box& reach) {
               [](const Cursor& a, const Cursor& b) { return a.first < b.first; });
 }
 
-void XorLayer::flipRow(int y, const Region& clip, bool oneBox, const Box& reach) {
+void XorLayer::flipRow(int y, FlipTarget& target) {
     Columns columns[2];
     for (Cursor* c : active_) {
-        const Box& r = c->rect;
         if (c->wedge) {
             const int count = c->wedge->next(y, columns);
             for (int i = 0; i < count; ++i)
-                hold(clip, oneBox, reach, y, columns[i].x0, columns[i].x1);
-        } else if (y == r.top || y == r.bottom - 1) {
-            hold(clip, oneBox, reach, y, r.left, r.right);
+                target.span(y, columns[i].x0, columns[i].x1);
         } else {
-            hold(clip, oneBox, reach, y, r.left, r.left + 1);
-            if (r.right - 1 > r.left)
-                hold(clip, oneBox, reach, y, r.right - 1, r.right);
+            frameRow(c->rect, y, target);
         }
     }
 }
@@ -187,7 +170,8 @@ void XorLayer::invertRow(PixelBuffer& pixels, int y, ChangedArea& changed) {
 
 void XorLayer::apply(PixelBuffer& pixels, const Region& clip, ChangedArea& changed) {
     cancelPairs();
-    const Box reach = intersect(clip.bounds(), pixels.bounds());
+    FlipTarget target(pixels.bounds(), clip, FlipEnds(*this));
+    const Box& reach = target.reach();
     if (!shapes_.empty() && !reach.empty()) {
         // Exclusive-or under the pattern: the colour bits of a pixel flip where the pattern's
         // bit is 1, for each of the eight column phases of each of the eight rows.
@@ -196,7 +180,6 @@ void XorLayer::apply(PixelBuffer& pixels, const Region& clip, ChangedArea& chang
                 flips_[row][column] = pattern_.bit(column, row) ? kColourBits : 0;
         }
         startCursors(reach);
-        const bool oneBox = clip.boxes().size() == 1;
         // Down the rows, with the shapes on each: those that start there join, and those that
         // have ended leave at the first row where one ends.
         active_.clear();
@@ -207,7 +190,7 @@ void XorLayer::apply(PixelBuffer& pixels, const Region& clip, ChangedArea& chang
                 active_.push_back(&cursors_[next++]);
                 nextEnd = std::min(nextEnd, active_.back()->end);
             }
-            flipRow(y, clip, oneBox, reach);
+            flipRow(y, target);
             collectRow(y);
             invertRow(pixels, y, changed);
             ++y;

@@ -14,7 +14,8 @@
 //   words noted:          w            w+1       only these are read
 //
 // A shape held twice cancels before any row is visited: erasing a figure that was never shown
-// costs nothing.
+// costs nothing. The shapes' spans reach the row of bits through a SpanTarget, as everything
+// drawn into a port does, so the layer flips only pixels of the clip.
 #pragma once
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "Pattern.h"
 #include "PixelBuffer.h"
 #include "Region.h"
+#include "SpanTarget.h"
 #include "WedgeRows.h"
 
 namespace tb {
@@ -72,24 +74,24 @@ class XorLayer {
         row_[word] ^= std::uint64_t{1} << (x & 63);
         noted_[word >> 6] |= std::uint64_t{1} << (word & 63);
     }
-    // Flips the ends of [x0, x1) on row y, cut to the clip.
-    void hold(const Region& clip, bool oneBox, const Box& reach, int y, int x0, int x1) {
-        x0 = std::max(x0, reach.left);
-        x1 = std::min(x1, reach.right);
-        if (x0 >= x1)
-            return;
-        if (oneBox) {  // the clip is its bounds, so the span is cut already
-            flip(x0);
-            flip(x1);
-            return;
+    // The sink of the spans of the shapes being settled, already cut to the clip: flips the
+    // bits where each begins and where it ends.
+    class FlipEnds {
+      public:
+        explicit FlipEnds(XorLayer& layer) : layer_(&layer) {}
+        void operator()(int /*y*/, int x0, int x1) {
+            layer_->flip(x0);
+            layer_->flip(x1);
         }
-        holdClipped(clip, y, x0, x1);
-    }
-    void holdClipped(const Region& clip, int y, int x0, int x1);
+
+      private:
+        XorLayer* layer_;
+    };
+    using FlipTarget = SpanTarget<FlipEnds>;
     // The held shapes as rows to visit within `reach`, by their first row.
     void startCursors(const Box& reach);
     // Flips the ends of the spans of every shape on row y.
-    void flipRow(int y, const Region& clip, bool oneBox, const Box& reach);
+    void flipRow(int y, FlipTarget& target);
     // Appends the runs of odd coverage of the row of bits to runs_, clearing the bits.
     void collectRow(int y);
     // Inverts the pixels of runs_ on row y under the pattern, noting them in `changed`.
