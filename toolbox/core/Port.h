@@ -63,7 +63,7 @@ class Port : public Counted<Port> {
 
     // Sends what changed since the last flush, within `area` (local coordinates), to the screen.
     void flush(const Region& area);
-    // What changed since the last flush (coarsely: see ChangedArea).
+    // What changed since the last flush, exactly (see ChangedArea).
     Region changed() {
         settle();
         return changed_.region();

@@ -20,8 +20,8 @@ struct PixelFormat {
     std::uint32_t blue = 0x000000FF;
     bool msbFirst = false;
 
-    // Whether an image in this format holds exactly a port's pixels, so it can be the port's
-    // memory itself.
+    // Whether an image in this format holds exactly a port's pixels, so that converting into
+    // it at scale 1 is a plain copy of each row.
     bool isPortFormat() const;
     // Whether the masks describe a layout the converter can write: each non-empty, at most 16
     // bits, contiguous, within the pixel, and not overlapping.
