@@ -21,6 +21,7 @@
 #include "support/Exited.h"
 #include "support/Gray.h"
 #include "support/ImageCompare.h"
+#include "support/ScratchFolder.h"
 #include "support/TestContext.h"
 #include "text/Font.h"
 
@@ -338,9 +339,8 @@ void PrintTo(const BadResources& b, std::ostream* os) {
 class BadResourcesTest : public ElastrackMainTest,
                          public testing::WithParamInterface<BadResources> {
   protected:
-    void TearDown() override { std::filesystem::remove(file_); }
-    std::filesystem::path file_ = std::filesystem::temp_directory_path() /
-                                  ("bad_resources_" + std::to_string(::getpid()) + ".json");
+    support::ScratchFolder scratch_{"bad-resources"};
+    const std::filesystem::path file_ = scratch_ / "dialogs.json";
 };
 
 TEST_P(BadResourcesTest, NoWindowOneLineAndFailure) {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ScratchFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -43,13 +45,6 @@ std::string contents(const std::filesystem::path& file) {
 
 class ElastrackProcessTest : public testing::Test {
   protected:
-    void SetUp() override {
-        scratch_ = std::filesystem::temp_directory_path() /
-                   ("elastrack_process_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(scratch_);
-    }
-    void TearDown() override { std::filesystem::remove_all(scratch_); }
-
     // Runs `program` with `arguments` in `folder`, in this environment without the toolbox's
     // own variables, plus `extra` and the headless host, with its streams set up as `streams`
     // says.
@@ -152,7 +147,7 @@ class ElastrackProcessTest : public testing::Test {
         return config;
     }
 
-    std::filesystem::path scratch_;
+    support::ScratchFolder scratch_{"elastrack-process"};
 };
 
 TEST_F(ElastrackProcessTest, AbsentTemplateShowsNothingSaysNothingAndFails) {

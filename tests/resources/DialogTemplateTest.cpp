@@ -17,6 +17,7 @@
 #include "resources/DialogTemplate.h"
 #include "support/InChild.h"
 #include "support/Printers.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -245,21 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Files that cannot be read at all.
 class UnreadableFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("resources_tests_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path folder_;
+    support::ScratchFolder folder_{"resources-tests"};
 };
 
 TEST_F(UnreadableFileTest, MissingFileOrFolderSaysWhy) {
     EXPECT_EQ(errorOf(tb::loadDialogTemplate(folder_ / "none.json", 1)),
               (folder_ / "none.json").string() + ": cannot be read: No such file or directory");
-    EXPECT_EQ(errorOf(tb::loadDialogTemplate(folder_, 1)),
-              folder_.string() + ": cannot be read: it is a directory");
+    EXPECT_EQ(errorOf(tb::loadDialogTemplate(folder_.path(), 1)),
+              folder_.path().string() + ": cannot be read: it is a directory");
 }
 
 // What loading `file` says, from a child process that a few seconds' alarm ends if the load

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/Port.h"
+#include "support/ScratchFolder.h"
 #include "text/Font.h"
 
 namespace {
@@ -63,13 +64,12 @@ TEST_F(FontTest, MeasureGrowsWithTheText) {
 }
 
 TEST(FontLookupTest, NoFontsSaySo) {
-    const std::filesystem::path config = std::filesystem::temp_directory_path() /
-                                         ("no-fonts-" + std::to_string(::getpid()) + ".conf");
+    const support::ScratchFolder scratch("no-fonts");
+    const std::filesystem::path config = scratch / "fonts.conf";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
     ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
     const tb::Result<std::unique_ptr<tb::Font>> found = tb::Font::findSans(13);
     ::unsetenv("FONTCONFIG_FILE");
-    std::filesystem::remove(config);
 
     EXPECT_FALSE(found);
     EXPECT_EQ(found.error(), "no sans font found through fontconfig");
