@@ -2,7 +2,9 @@
 // program is linked with NewRgn, DisposeRgn and QDFlushPortBuffer wrapped (the linker's --wrap,
 // see CMakeLists.txt): each call the program makes is noted here, then goes on to the toolbox's
 // own call unchanged. It is how a test sees an argument that leaves no trace on the screen,
-// such as the region of a flush when only changed pixels are sent anyway.
+// such as the region of a flush when only changed pixels are sent anyway. A wrapped name that
+// no longer matches its call fails the link (the __real_ symbol is missing) or, if the program
+// reaches the call another way, TrackerTest.TheCallSpySeesEveryCallItWraps.
 #pragma once
 
 #include <vector>

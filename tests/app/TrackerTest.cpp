@@ -147,6 +147,21 @@ TEST_F(TrackerTest, BandFollowsThePointerOutsideTheWindow) {
     EXPECT_NE(shownAtFlush[0], before) << "the part inside the window shows";
 }
 
+// The spy sees the program's calls only while the linker wraps them under their mangled names
+// (tests/app/CMakeLists.txt); a call whose name changed would go past it unseen, and the tests
+// that read the spy would pass on nothing.
+TEST_F(TrackerTest, TheCallSpySeesEveryCallItWraps) {
+    startDrag({20, 20},
+              Script().move(HeadlessSession::at(50, 40)).release(HeadlessSession::at(50, 40)));
+    Elastrack({20, 20});
+    const spy::Calls& calls = spy::calls();
+    EXPECT_FALSE(calls.made.empty()) << "NewRgn is not wrapped: see tests/app/CMakeLists.txt";
+    EXPECT_FALSE(calls.disposed.empty())
+        << "DisposeRgn is not wrapped: see tests/app/CMakeLists.txt";
+    EXPECT_FALSE(calls.flushes.empty())
+        << "QDFlushPortBuffer is not wrapped: see tests/app/CMakeLists.txt";
+}
+
 // What the tracker hands the calls, which the screen cannot show: one region for the whole
 // drag, and at every flush that region holding the port's whole visible region (here not a
 // box, so neither the port's bounds nor the band's boxes pass for it).

@@ -1,4 +1,4 @@
-// The classic-style drawing and event calls over the current context.
+// The classic-style drawing and region calls over the current context.
 #include <gtest/gtest.h>
 
 #include "calls/Toolbox.h"
@@ -81,40 +81,6 @@ TEST(DrawingCalls, WithoutACurrentPortOrArgumentsNothingHappens) {
     PaintArc(nil, 0, 90);
     EXPECT_SAME_IMAGE(session.port->pixels(), before);
     EXPECT_EQ(session.port->pen(), tb::Pen{});
-}
-
-TEST(EventCalls, GetMouseIsLocalToTheCurrentPortAndSaturates) {
-    HeadlessSession session;
-    SetPort(session.port.get());
-    struct Case {
-        tb::GlobalPoint global;
-        Point local;
-    };
-    const Case cases[] = {
-        {HeadlessSession::at(5, 7), {7, 5}},
-        {HeadlessSession::at(-20, -30), {-30, -20}},
-        {{100000, -100000}, {-32768, 32767}},
-    };
-    for (const Case& c : cases) {
-        session.host->play(tb::Script().move(c.global));
-        EXPECT_FALSE(Button());
-        Point p;
-        GetMouse(&p);
-        EXPECT_EQ(p, c.local) << c.global;
-    }
-}
-
-TEST(ProcessCalls, ExitToShellReportsWhetherSomethingFailed) {
-    for (bool failed : {false, true}) {
-        HeadlessSession session;
-        if (failed)
-            session.context.markFailed();
-        try {
-            ExitToShell();
-        } catch (const support::Exited& e) {
-            EXPECT_EQ(e.status, failed ? 1 : 0);
-        }
-    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "host/HeadlessHost.h"
 #include "runtime/Context.h"
 #include "support/CapturedStream.h"
+#include "support/ScratchFolder.h"
 #include "support/TestContext.h"
 #include "text/Font.h"
 
@@ -32,11 +33,9 @@ const char* const kTemplates = R"({"dialogs":[
 class DialogCallsTest : public testing::Test {
   protected:
     void SetUp() override {
-        context_->setResourceFile(std::filesystem::temp_directory_path() /
-                                  ("dialog_calls_" + std::to_string(::getpid()) + ".json"));
+        context_->setResourceFile(scratch_ / "dialogs.json");
         std::ofstream(context_->resourceFile()) << kTemplates;
     }
-    void TearDown() override { std::filesystem::remove(context_->resourceFile()); }
 
     tb::LiveCounts live() const { return session_.made(); }
 
@@ -46,6 +45,7 @@ class DialogCallsTest : public testing::Test {
         return {.dialogs = n, .windows = n, .ports = n, .fonts = fonts};
     }
 
+    support::ScratchFolder scratch_{"dialog-calls"};
     support::TestContext<> session_;
     tb::HeadlessHost* host_ = session_.host;
     tb::Context* context_ = &session_.context;
