@@ -1,4 +1,5 @@
-// The coarse record of what changed: it may grow what was added, never lose any of it.
+// The record of what changed, exactly: every pixel added and no other, handed out once by the
+// flushes whose areas hold them, in the shape each flush asks for.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -30,8 +31,7 @@ TEST(ChangedArea, HoldsEveryAddedPixelAndHandsItOutOnce) {
         }
         changed.add(tb::Box::ltrb(10, 50, 20, 90));
         added.add(tb::Box::ltrb(10, 50, 20, 90));
-        const Region noted = changed.region();
-        ASSERT_TRUE(support::samePixels(noted.intersected(added), added)) << round;
+        ASSERT_TRUE(support::samePixels(changed.region(), added)) << round;
 
         // A flush of the left half takes what lies there and leaves the rest.
         const Region left(Box::ltrb(0, 0, kW / 2, kH));
@@ -91,6 +91,39 @@ TEST(ChangedArea, AFlushTakesTheShapeItIsAskedFor) {
                          Box::ltrb(21, 1, 23, 2)})
         expected.add(b);
     EXPECT_TRUE(support::samePixels(sent, expected));
+}
+
+// Cases a flush of everything must get right that random runs rarely make.
+TEST(ChangedArea, AFlushOfEverythingSendsExactlyWhatChanged) {
+    const Region all(Box::fromSize(kW, kH));
+    const auto sent = [&](ChangedArea& changed, const tb::SendShape& shape = {}) {
+        Region r;
+        for (const Box& b : changed.take(all, shape))
+            r.add(b);
+        EXPECT_TRUE(changed.empty());
+        return r;
+    };
+
+    // The same columns on rows 3 and 5 and nothing on row 4: two boxes, not one across row 4.
+    ChangedArea gap(kW, kH);
+    gap.addRun(3, 5, 10);
+    gap.addRun(5, 5, 10);
+    EXPECT_EQ(gap.take(all), (std::vector<Box>{Box::ltrb(5, 3, 10, 4), Box::ltrb(5, 5, 10, 6)}));
+
+    // A box a plain fill changed, beside runs: the flush sends both.
+    ChangedArea filled(kW, kH);
+    filled.add(Box::ltrb(100, 10, 140, 60));
+    filled.addRun(2, 0, 8);
+    Region expected(Box::ltrb(100, 10, 140, 60));
+    expected.add(Box::ltrb(0, 2, 8, 3));
+    const Region both = sent(filled);
+    EXPECT_TRUE(support::samePixels(both, expected)) << both;
+
+    // In bands, a run inside an earlier, longer one of the band keeps the longer one's end.
+    ChangedArea inside(kW, kH);
+    inside.addRun(0, 0, 20);
+    inside.addRun(1, 5, 8);
+    EXPECT_EQ(inside.take(all, tb::SendShape{4, 5}), (std::vector<Box>{Box::ltrb(0, 0, 20, 4)}));
 }
 
 TEST(ChangedArea, IgnoresRowsOutsideAndEmptyRuns) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/Port.h"
 #include "core/Shapes.h"
 #include "support/Gray.h"
 #include "support/ImageCompare.h"
+#include "support/Reference.h"
 #include "support/Regions.h"
 
 namespace {
@@ -137,6 +139,119 @@ TEST(Port, HeldDrawingMatchesDrawingAtOnce) {
     }
 }
 
+tb::Rect rectOf(const Box& b) {
+    return {static_cast<short>(b.top), static_cast<short>(b.left), static_cast<short>(b.bottom),
+            static_cast<short>(b.right)};
+}
+
+// The smallest frames and wedges, which random rectangles rarely make: one pixel, one wide,
+// one high and two wide, at the port's edges too, in a clip with a one-column gap, held once,
+// twice (they cancel) and three times beside a frame that does not cancel, against drawing at
+// once; a frame held alone also against the frame's own pixels.
+TEST(Port, HeldSmallestShapesMatchDrawingAtOnce) {
+    std::vector<Box> rects;
+    for (const auto& [w, h] : {std::pair{1, 1}, {1, 5}, {5, 1}, {2, 6}, {6, 2}, {2, 2}, {1, 2}}) {
+        for (const auto& [x, y] : {std::pair{10, 10}, {0, 0}, {kW - w, kH - h}, {-1, 7}})
+            rects.push_back(Box::xywh(x, y, w, h));
+    }
+    const Region clips[] = {Region(Box::ltrb(0, 0, kW, kH)),
+                            support::withHole(Box::ltrb(0, 0, kW, kH), Box::ltrb(11, 0, 12, kH))};
+    const Box beside = Box::ltrb(30, 20, 33, 26);
+    const tb::Pen pen{tb::TransferMode::Xor, tb::kBlackPattern};
+    for (const Region& clip : clips) {
+        for (const Box& r : rects) {
+            for (const bool frame : {true, false}) {
+                for (const int copies : {1, 2, 3}) {
+                    tb::Port port(kW, kH);
+                    port.setVisibleRegion(clip);
+                    port.pen() = pen;
+                    tb::PixelBuffer direct(kW, kH, tb::kWhite);
+                    tb::ChangedArea ignored(kW, kH);
+                    tb::FillTarget at(direct.bounds(), clip, tb::FillSpans(direct, pen, ignored));
+                    for (int i = 0; i < copies; ++i) {
+                        frame ? port.frameRect(rectOf(r)) : port.paintArc(rectOf(r), 45, 135);
+                        frame ? tb::scanFrame(r, at) : tb::scanWedge(r, 45, 135, at);
+                    }
+                    if (copies == 3) {
+                        port.frameRect(rectOf(beside));
+                        tb::scanFrame(beside, at);
+                    }
+                    port.flush(port.visibleRegion());
+                    ASSERT_SAME_IMAGE(port.pixels(), direct)
+                        << (frame ? "frame " : "wedge ") << r << " held " << copies << " times";
+                    if (!frame || copies != 1)
+                        continue;
+                    for (int y = 0; y < kH; ++y) {
+                        for (int x = 0; x < kW; ++x) {
+                            ASSERT_EQ(port.pixels().at(x, y) == tb::kBlack,
+                                      clip.contains(x, y) && ref::onFrame(r, x, y))
+                                << "frame " << r << " at " << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Shapes drawn, the visible region changed, and the same shapes drawn again (erasing them in
+// exclusive-or) are drawn in the region of their time: held shapes are settled in the region
+// they were drawn in, and an oval prepared for the old region is not taken for the new one.
+TEST(Port, ShapesDrawnAcrossAChangeOfTheVisibleRegionKeepEachTheirRegion) {
+    const Box whole = Box::ltrb(0, 0, kW, kH);
+    const Box corner = Box::ltrb(0, 0, 30, 20);
+    const Box band = Box::ltrb(10, 25, kW, 40);
+    const Box r = Box::ltrb(4, 6, 50, 44);
+    struct Change {
+        Region before, after;
+    };
+    const Change changes[] = {{Region(corner), Region(whole)},
+                              {Region(whole), Region(corner)},
+                              {Region(band), Region(corner)},
+                              {support::withHole(whole, corner), Region(band)}};
+    for (const tb::TransferMode mode : {tb::TransferMode::Xor, tb::TransferMode::Or}) {
+        for (const Change& change : changes) {
+            for (const bool flushBetween : {false, true}) {
+                tb::Port port(kW, kH);
+                port.pen() = {mode, support::kGray};
+                tb::PixelBuffer direct(kW, kH, tb::kWhite);
+                tb::ChangedArea ignored(kW, kH);
+                for (const Region* visible : {&change.before, &change.after}) {
+                    port.setVisibleRegion(*visible);
+                    tb::FillTarget at(direct.bounds(), *visible,
+                                      tb::FillSpans(direct, port.pen(), ignored));
+                    for (int a = 0; a < 360; a += 60) {
+                        port.paintArc(rectOf(r), a, 45);
+                        tb::scanWedge(r, a, 45, at);
+                    }
+                    if (flushBetween)
+                        port.flush(port.visibleRegion());
+                }
+                port.flush(port.visibleRegion());
+                ASSERT_SAME_IMAGE(port.pixels(), direct)
+                    << "mode " << static_cast<int>(mode) << ", from " << change.before << " to "
+                    << change.after << (flushBetween ? ", a flush between" : "");
+            }
+        }
+    }
+}
+
+// A flush sends only what is visible when it is made, even of pixels changed while more was.
+TEST(Port, AFlushSendsOnlyWhatIsVisibleNow) {
+    RecordingScreen screen;
+    tb::Port port(kW, kH, &screen);
+    port.fillBox(port.bounds(), 0x00336699);
+    port.pen() = {tb::TransferMode::Xor, support::kGray};
+    port.frameRect({2, 2, 40, 60});
+    const Region left(Box::ltrb(0, 0, 20, kH));
+    port.setVisibleRegion(left);
+    port.flush(Region(port.bounds()));
+    ASSERT_EQ(screen.presents.size(), 1u);
+    const Region sent = regionOf(screen.presents[0]);
+    EXPECT_TRUE(support::samePixels(sent.intersected(left), sent)) << "sent " << sent;
+    EXPECT_TRUE(support::samePixels(sent, left)) << "sent " << sent;
+}
+
 TEST(Port, ImagesAndFillsAreClippedToTheVisibleRegion) {
     RecordingScreen screen;
     tb::Port port(kW, kH, &screen);
@@ -156,6 +271,31 @@ TEST(Port, ImagesAndFillsAreClippedToTheVisibleRegion) {
     port.flush(port.visibleRegion());
     EXPECT_TRUE(support::samePixels(regionOf(screen.presents[0]), visible))
         << "what changed, and only that";
+}
+
+// An image lands with its top-left pixel where it is asked, whichever side of the port's
+// edges that is: each pixel comes from its own column and row of the image.
+TEST(Port, ImagesLandWhereTheyAreAsked) {
+    tb::PixelBuffer image(23, 17);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.at(x, y) = 0x00010000u * static_cast<tb::Pixel>(x) + static_cast<tb::Pixel>(y);
+    for (const auto& [left, top] : {std::pair{0, 0}, {7, 3}, {-5, 4}, {50, -6}}) {
+        tb::Port port(kW, kH);
+        port.setVisibleRegion(support::withHole(port.bounds(), Box::ltrb(20, 10, 40, 30)));
+        port.drawImage(image, left, top);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const bool inImage =
+                    x >= left && x < left + image.width() && y >= top && y < top + image.height();
+                const tb::Pixel expected = inImage && port.visibleRegion().contains(x, y)
+                                               ? image.at(x - left, y - top)
+                                               : tb::kWhite;
+                ASSERT_EQ(port.pixels().at(x, y), expected)
+                    << "image at " << left << "," << top << ", pixel " << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace
