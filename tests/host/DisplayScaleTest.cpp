@@ -33,8 +33,11 @@ TEST_P(ChooseScale, TakesTheFirstHintThatGivesAScale) {
 INSTANTIATE_TEST_SUITE_P(
     Hints, ChooseScale,
     testing::Values(ScaleCase{"none", {}, 1}, ScaleCase{"toolbox", {"3", 2, "192", "2"}, 3},
+                    ScaleCase{"toolboxOne", {"1", 2, "192", "2"}, 1},
+                    ScaleCase{"toolboxEight", {"8", 2, "192", "2"}, 8},
                     ScaleCase{"emptyToolboxIsUnset", {"", 0, "192", nullptr}, 2},
                     ScaleCase{"output", {nullptr, 2, "288", "4"}, 2},
+                    ScaleCase{"outputOne", {nullptr, 1, "288", "4"}, 1},
                     ScaleCase{"xftDpiDouble", {nullptr, 0, "192", "3"}, 2},
                     ScaleCase{"xftDpiPlain", {nullptr, 0, "96", "3"}, 1},
                     ScaleCase{"xftDpiRoundsHalfUp", {nullptr, 0, "144", nullptr}, 2},
