@@ -14,8 +14,8 @@ const std::vector<Box>& StaleAreas::bringUp(int i, const std::vector<Box>& areas
         if (other == static_cast<std::size_t>(i))
             continue;
         std::vector<Box>& theirs = lacking_[other];
-        if (theirs.size() == 1 && theirs[0] == whole_)
-            continue;  // lacking everything already
+        if (lacksAll(static_cast<int>(other)))
+            continue;
         theirs.insert(theirs.end(), areas.begin(), areas.end());
         if (theirs.size() > kMostBoxes) {
             Box around;
@@ -25,6 +25,11 @@ const std::vector<Box>& StaleAreas::bringUp(int i, const std::vector<Box>& areas
         }
     }
     return copy_;
+}
+
+bool StaleAreas::lacksAll(int i) const {
+    const std::vector<Box>& mine = lacking_[static_cast<std::size_t>(i)];
+    return mine.size() == 1 && mine[0] == whole_;
 }
 
 }  // namespace tb

@@ -24,6 +24,11 @@ class StaleAreas {
     // lack `areas` too, and image `i` lacks nothing.
     const std::vector<Box>& bringUp(int i, const std::vector<Box>& areas);
 
+    // Whether image `i` lacks everything still: it has never been brought up.
+    bool lacksAll(int i) const;
+    // Image `i` has been given all of the port's pixels and lacks nothing.
+    void caughtUp(int i) { lacking_[static_cast<std::size_t>(i)].clear(); }
+
   private:
     Box whole_;
     std::vector<std::vector<Box>> lacking_;

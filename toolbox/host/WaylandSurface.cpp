@@ -157,9 +157,9 @@ class WaylandSurface final : public NativeSurface {
         wl_surface_set_input_region(surface_, nothing);
         wl_region_destroy(nothing);
         wl_surface_set_buffer_scale(surface_, bufferScale_);
-        // White until the port's first flush arrives.
-        stale_.bringUp(0, {});
-        commit(buffers_[0], {Box::fromSize(width_, height_)});
+        // No buffer until the port's first flush arrives, which fills both (present): the
+        // window's own white buffer shows until then.
+        wl_surface_commit(surface_);
 
         // The window's own surface shows once it has a buffer, and with it ours.
         wl_surface_attach(parent_, background_, 0, 0);
@@ -175,6 +175,14 @@ class WaylandSurface final : public NativeSurface {
         Buffer& b = freeBuffer();
         for (const Box& area : stale_.bringUp(static_cast<int>(&b - buffers_.data()), areas))
             converter_.convert(pixels, area, scale_, b.pixels, stride_);
+        // The first present fills the other buffer too, as the window opens: filled in the
+        // first drag, it would make that drag's second step convert the whole window.
+        for (std::size_t other = 0; other < buffers_.size(); ++other) {
+            if (!stale_.lacksAll(static_cast<int>(other)))
+                continue;
+            converter_.convert(pixels, pixels.bounds(), scale_, buffers_[other].pixels, stride_);
+            stale_.caughtUp(static_cast<int>(other));
+        }
         commit(b, areas);
         flush();
     }

@@ -121,10 +121,16 @@ class X11Surface final : public NativeSurface {
         const int turn = images_[1].image != nullptr ? 1 - last_ : 0;
         Image& target = images_[static_cast<std::size_t>(turn)];
         waitUntilRead(target);
-        for (const Box& area : stale_->bringUp(turn, areas)) {
-            converter_->convert(pixels, area, scale_,
-                                reinterpret_cast<std::uint8_t*>(target.image->data),
-                                target.image->bytes_per_line);
+        for (const Box& area : stale_->bringUp(turn, areas))
+            convert(pixels, area, target);
+        // The first present fills the other image too: its memory is touched here, as the
+        // window opens, and not by the first drag, whose second step would pay for it.
+        for (int other = 0; other < static_cast<int>(images_.size()); ++other) {
+            if (images_[static_cast<std::size_t>(other)].image == nullptr ||
+                !stale_->lacksAll(other))
+                continue;
+            convert(pixels, pixels.bounds(), images_[static_cast<std::size_t>(other)]);
+            stale_->caughtUp(other);
         }
         last_ = turn;
         rects_.clear();
@@ -137,6 +143,13 @@ class X11Surface final : public NativeSurface {
                 rects_.push_back(rectangle(b));
         }
         send(target);
+        // The window's first present is its largest, and the server's first copy into the
+        // screen touches the screen's memory too: it is waited for here, as the window
+        // opens, and not by the first drag, which would wait for it at its second step.
+        if (!shown_) {
+            XSync(display_, False);
+            shown_ = true;
+        }
     }
 
     void repair(const Box& deviceArea) override {
@@ -152,6 +165,11 @@ class X11Surface final : public NativeSurface {
     static XRectangle rectangle(const Box& b) {
         return {static_cast<short>(b.left), static_cast<short>(b.top),
                 static_cast<unsigned short>(b.width()), static_cast<unsigned short>(b.height())};
+    }
+
+    void convert(const PixelBuffer& pixels, const Box& area, Image& i) const {
+        converter_->convert(pixels, area, scale_, reinterpret_cast<std::uint8_t*>(i.image->data),
+                            i.image->bytes_per_line);
     }
 
     void destroy(Image& i) {
@@ -274,7 +292,8 @@ class X11Surface final : public NativeSurface {
     int width_, height_, scale_;
     std::unique_ptr<PixelConverter> converter_;
     std::array<Image, 2> images_;
-    int last_ = 0;  // the image presented last
+    int last_ = 0;        // the image presented last
+    bool shown_ = false;  // whether anything has been presented
     std::unique_ptr<StaleAreas> stale_;
     GC gc_ = nullptr;
     std::vector<XRectangle> rects_;
