@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Port.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 
 namespace {
 

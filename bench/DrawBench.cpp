@@ -10,7 +10,7 @@
 
 #include "Elastrack.h"
 #include "core/Port.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "runtime/Context.h"
 
 namespace {

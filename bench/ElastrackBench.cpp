@@ -24,7 +24,7 @@
 #include "DragRun.h"
 #include "Elastrack.h"
 #include "core/Port.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "runtime/Context.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Png.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "resources/DialogTemplate.h"
 #include "runtime/Context.h"
 #include "runtime/ResourceFile.h"

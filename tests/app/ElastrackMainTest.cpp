@@ -14,7 +14,7 @@
 
 #include "Elastrack.h"
 #include "dialogs/Dialog.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "resources/DialogTemplate.h"
 #include "runtime/Context.h"
 #include "support/CapturedStream.h"

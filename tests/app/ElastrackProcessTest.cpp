@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -46,8 +47,8 @@ std::string contents(const std::filesystem::path& file) {
 class ElastrackProcessTest : public testing::Test {
   protected:
     // Runs `program` with `arguments` in `folder`, in this environment without the toolbox's
-    // own variables, plus `extra` and the headless host, with its streams set up as `streams`
-    // says.
+    // own variables, plus `extra` and the headless host (unless `extra` names another), with
+    // its streams set up as `streams` says.
     Outcome run(const std::string& program, std::vector<std::string> arguments,
                 std::vector<std::string> extra = {}, const std::filesystem::path& folder = "/",
                 Streams streams = Streams::Files) {
@@ -58,8 +59,9 @@ class ElastrackProcessTest : public testing::Test {
                 environment.push_back(entry);
             }
         }
-        environment.push_back("TOOLBOX_HOST=headless");
+        // The first of two entries of a name is the one the program sees.
         environment.insert(environment.end(), extra.begin(), extra.end());
+        environment.push_back("TOOLBOX_HOST=headless");
         arguments.insert(arguments.begin(), program);
 
         const auto pointers = [](std::vector<std::string>& strings) {
@@ -155,6 +157,17 @@ TEST_F(ElastrackProcessTest, AbsentTemplateShowsNothingSaysNothingAndFails) {
         run(ELASTRACK_PROGRAM, {}, {"TOOLBOX_RESOURCES=" TEST_DATA "/without-1234.json"});
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 1);
+}
+
+TEST_F(ElastrackProcessTest, AHostNameThatNamesNoHostIsRefusedInOneLine) {
+    const Outcome o = run(ELASTRACK_PROGRAM, {}, {"TOOLBOX_HOST=windowless"});
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(
+        o.err.rfind("elastrack: TOOLBOX_HOST is \"windowless\", which names no host here (", 0), 0u)
+        << o.err;
+    EXPECT_NE(o.err.find("headless)\n"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(o.status, 1);
 }
 

@@ -8,7 +8,7 @@
 
 #include "calls/Toolbox.h"
 #include "dialogs/Dialog.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "runtime/Context.h"
 #include "support/CapturedStream.h"
 #include "support/ScratchFolder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialogs/Dialog.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "support/ImageCompare.h"
 
 namespace {

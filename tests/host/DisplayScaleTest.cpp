@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/DisplayScale.h"
+#include "host/shared/DisplayScale.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "host/PixelFormat.h"
+#include "host/shared/PixelFormat.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/Port.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "support/TestContext.h"
 
 namespace support {

@@ -14,8 +14,8 @@
 #include "core/PixelBuffer.h"
 #include "core/Region.h"
 #include "dialogs/Window.h"
-#include "host/HeadlessHost.h"
 #include "host/Host.h"
+#include "host/headless/HeadlessHost.h"
 #include "resources/DialogTemplate.h"
 
 namespace tb {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <utility>
 
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "runtime/Context.h"
 #include "support/Exited.h"
 #include "support/Printers.h"

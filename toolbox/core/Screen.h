@@ -4,11 +4,20 @@
 
 #include <vector>
 
-#include "ChangedArea.h"
 #include "Geometry.h"
 #include "PixelBuffer.h"
 
 namespace tb {
+
+// How a flush lays out what it sends. Exact (the default) is the changed runs, merged down
+// the rows where they line up. With bands, the rows are taken `band` at a time and the runs of
+// a band joined into one box where less than `gap` columns apart: a few more pixels, far fewer
+// boxes, all boxes of a band as high as the band (what a window system that clips to a list
+// of boxes takes fastest).
+struct SendShape {
+    int band = 1;
+    int gap = 0;
+};
 
 class Screen {
   public:

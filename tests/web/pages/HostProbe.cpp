@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/PixelBuffer.h"
-#include "host/BrowserHost.h"
+#include "host/browser/BrowserHost.h"
 
 namespace {
 

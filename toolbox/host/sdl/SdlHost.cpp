@@ -4,16 +4,17 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "DisplayScale.h"
-#include "WaylandSurface.h"
-#include "X11Display.h"
-#include "X11Surface.h"
+#include "host/shared/DisplayScale.h"
+#include "host/wayland/WaylandSurface.h"
+#include "host/x11/X11Display.h"
+#include "host/x11/X11Surface.h"
 
 namespace tb {
 
@@ -40,13 +41,19 @@ std::string quoted(const char* text) {
     return std::string("\"") + text + "\"";
 }
 
+// The environment variable that names a display of `system`, and SDL's name for its driver.
+const char* displayVariable(SdlHost::System system) {
+    return system == SdlHost::System::X11 ? "DISPLAY" : "WAYLAND_DISPLAY";
+}
+
+const char* driverName(SdlHost::System system) {
+    return system == SdlHost::System::X11 ? "x11" : "wayland";
+}
+
 // The display the environment names, as the user would write it.
-std::string displayName() {
-    if (const char* x = variable("DISPLAY"))
-        return quoted(x);
-    if (const char* wayland = variable("WAYLAND_DISPLAY"))
-        return quoted(wayland);
-    return "";
+std::string displayName(SdlHost::System system) {
+    const char* name = variable(displayVariable(system));
+    return name != nullptr ? quoted(name) : "";
 }
 
 // Whether a Wayland display can be reached at all: a socket name other than a full path is
@@ -56,15 +63,26 @@ bool waylandReachable() {
     return wayland != nullptr && (wayland[0] == '/' || variable("XDG_RUNTIME_DIR") != nullptr);
 }
 
-// The window-system drivers worth trying: those whose display the environment names and can
-// reach. Trying the others only makes their libraries complain. Where both are named, X11
-// comes first: a desktop that offers both runs the program the way it runs on plain X11.
-std::string driversToTry() {
-    const bool x = variable("DISPLAY") != nullptr;
-    const bool wayland = waylandReachable();
-    if (x && wayland)
-        return "x11,wayland";
-    return x ? "x11" : "wayland";
+// Whether the user's SDL_VIDEODRIVER, a list of driver names, lets SDL use `driver`; any
+// driver when it is not set.
+bool driverAllowed(std::string_view driver) {
+    const char* list = variable("SDL_VIDEODRIVER");
+    if (list == nullptr)
+        return true;
+    std::string_view rest = list;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view name = rest.substr(0, comma);
+        if (name.size() == driver.size() && std::equal(name.begin(), name.end(), driver.begin(),
+                                                       [](unsigned char a, unsigned char b) {
+                                                           return std::tolower(a) ==
+                                                                  std::tolower(b);
+                                                       })) {
+            return true;
+        }
+        rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+    }
+    return false;
 }
 
 KeyCode keyFor(SDL_Keycode sym) {
@@ -234,21 +252,34 @@ void SdlWindow::repairAll() {
     repair(Box::fromSize(unitsWide() * host_->deviceScale_, unitsHigh() * host_->deviceScale_));
 }
 
-SdlHost::SdlHost(FatalHandler onFatal, WarningHandler onWarning) : onFatal_(onFatal) {
+Result<std::unique_ptr<Host>> SdlHost::open(System system, const FaultHandlers& faults) {
     if (hostExists)
-        fatal("a second window host was made", EXIT_FAILURE);
+        endWith(faults.onFatal, "a second window host was made", EXIT_FAILURE);
+    std::unique_ptr<SdlHost> host(new SdlHost(system, faults.onFatal));
+    if (Result<void> started = host->start(faults.onWarning); !started)
+        return Failure{started.error()};
+    return std::unique_ptr<Host>(std::move(host));
+}
+
+SdlHost::SdlHost(System system, FatalHandler onFatal) : onFatal_(onFatal), system_(system) {
     hostExists = true;
-    if (variable("DISPLAY") == nullptr && variable("WAYLAND_DISPLAY") == nullptr) {
-        fatal("cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set",
-              kNoDisplayStatus);
-    }
-    if (variable("DISPLAY") == nullptr && !waylandReachable()) {
-        fatal(("cannot open the display " + displayName() + ": XDG_RUNTIME_DIR is not set").c_str(),
-              kNoDisplayStatus);
-    }
+}
+
+Result<void> SdlHost::start(WarningHandler onWarning) {
+    const std::string display = displayName(system_);
+    if (display.empty())
+        return Failure{std::string("cannot open the display: ") + displayVariable(system_) +
+                       " is not set"};
+    if (system_ == System::Wayland && !waylandReachable())
+        return Failure{"cannot open the display " + display + ": XDG_RUNTIME_DIR is not set"};
     // Only a window system will do: SDL would otherwise fall back to drivers that show
-    // nothing and wait for input that never comes. The user's SDL_VIDEODRIVER still wins.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driversToTry().c_str());
+    // nothing and wait for input that never comes. A user's SDL_VIDEODRIVER that leaves this
+    // window system out is taken as the user's choice against it.
+    if (!driverAllowed(driverName(system_))) {
+        return Failure{"cannot open the display " + display + ": no window system (video driver " +
+                       variable("SDL_VIDEODRIVER") + ")"};
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driverName(system_), SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A press that gives the window focus is a press like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -265,22 +296,15 @@ SdlHost::SdlHost(FatalHandler onFatal, WarningHandler onWarning) : onFatal_(onFa
     // A busy X server has been seen to refuse a connection now and then, so a refusal is
     // only taken as final after a few tries over half a second.
     for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
-        if (attempt == kOpenAttempts) {
-            fatal(("cannot open the display " + displayName() + ": " + SDL_GetError()).c_str(),
-                  kNoDisplayStatus);
-        }
+        if (attempt == kOpenAttempts)
+            return Failure{"cannot open the display " + display + ": " + SDL_GetError()};
         SDL_Delay(kOpenRetryMs);
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string_view name = driver != nullptr ? driver : "";
-    if (name != "x11" && name != "wayland") {
-        const std::string message = "cannot open the display " + displayName() +
-                                    ": no window system (video driver " +
-                                    (driver != nullptr ? driver : "none") + ")";
-        SDL_Quit();
-        fatal(message.c_str(), kNoDisplayStatus);
+    if (driver == nullptr || std::string_view(driver) != driverName(system_)) {
+        return Failure{"cannot open the display " + display + ": no window system (video driver " +
+                       (driver != nullptr ? driver : "none") + ")"};
     }
-    system_ = name == "x11" ? System::X11 : System::Wayland;
 
     ScaleHints hints;
     hints.toolboxScale = std::getenv("TOOLBOX_SCALE");
@@ -308,8 +332,9 @@ SdlHost::SdlHost(FatalHandler onFatal, WarningHandler onWarning) : onFatal_(onFa
     }
     const Result<int> scale = chooseScale(hints);
     if (!scale)
-        fatal(scale.error().c_str(), EXIT_FAILURE);
+        return Failure{scale.error()};
     scale_ = *scale;
+    return {};
 }
 
 SdlHost::~SdlHost() {
@@ -327,8 +352,7 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::fatal(const char* message, int status) const {
-    onFatal_(message, status);
-    std::_Exit(status);  // a handler that returns breaks its promise
+    endWith(onFatal_, message, status);
 }
 
 std::unique_ptr<HostWindow> SdlHost::openWindow(const WindowRequest& request) {
@@ -468,7 +492,7 @@ bool SdlHost::take(const SDL_Event& event) {
         case SDL_QUIT:
             // Only a window system that has gone away says this: a closed window does not
             // (see SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE), and signals are the process's own.
-            fatal(("lost the connection to the display " + displayName()).c_str(),
+            fatal(("lost the connection to the display " + displayName(system_)).c_str(),
                   kDisplayLostStatus);
         default:
             return false;

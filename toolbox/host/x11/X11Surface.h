@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "NativeSurface.h"
 #include "core/Result.h"
+#include "host/sdl/NativeSurface.h"
 
 namespace tb {
 

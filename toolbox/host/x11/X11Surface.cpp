@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PixelFormat.h"
-#include "StaleAreas.h"
+#include "host/shared/PixelFormat.h"
+#include "host/shared/StaleAreas.h"
 
 namespace tb {
 

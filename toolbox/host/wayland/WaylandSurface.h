@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "FatalHandler.h"
-#include "NativeSurface.h"
 #include "core/Result.h"
+#include "host/FatalHandler.h"
+#include "host/sdl/NativeSurface.h"
 
 namespace tb {
 

@@ -15,10 +15,11 @@
 #include <memory>
 #include <vector>
 
-#include "ButtonPolls.h"
-#include "FatalHandler.h"
-#include "Host.h"
-#include "NativeSurface.h"
+#include "core/Result.h"
+#include "host/ButtonPolls.h"
+#include "host/FatalHandler.h"
+#include "host/Host.h"
+#include "host/sdl/NativeSurface.h"
 
 struct SDL_Cursor;
 struct SDL_Window;
@@ -66,10 +67,13 @@ class SdlWindow : public HostWindow {
 
 class SdlHost : public Host {
   public:
-    // Connects to the display; without one, reports the fault through `onFatal`. What the user
-    // should hear of but can go on after goes to `onWarning`. Only one SdlHost may exist at a
+    enum class System { X11, Wayland };
+
+    // Connects to a display of `system`, the one the environment names; fails with a line for
+    // the user when it cannot. Faults after that (the display lost) go to `onFatal`, what the
+    // user should hear of but can go on after to `onWarning`. Only one SdlHost may exist at a
     // time.
-    SdlHost(FatalHandler onFatal, WarningHandler onWarning);
+    static Result<std::unique_ptr<Host>> open(System system, const FaultHandlers& faults);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -89,7 +93,8 @@ class SdlHost : public Host {
 
   private:
     friend class SdlWindow;
-    enum class System { X11, Wayland };
+    SdlHost(System system, FatalHandler onFatal);
+    Result<void> start(WarningHandler onWarning);
 
     // Takes in every event SDL has, after asking the window system for new ones.
     void drain();

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "FatalHandler.h"
+#include "host/FatalHandler.h"
 
 union SDL_Event;
 

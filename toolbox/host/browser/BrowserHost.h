@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "ButtonPolls.h"
-#include "Host.h"
+#include "host/ButtonPolls.h"
+#include "host/Host.h"
 
 namespace tb {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "PixelFormat.h"
-#include "StaleAreas.h"
+#include "host/shared/PixelFormat.h"
+#include "host/shared/StaleAreas.h"
 
 namespace tb {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "Host.h"
 #include "core/PixelBuffer.h"
+#include "host/Host.h"
 
 namespace tb {
 

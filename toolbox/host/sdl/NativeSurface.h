@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "core/ChangedArea.h"
 #include "core/Geometry.h"
 #include "core/PixelBuffer.h"
+#include "core/Screen.h"
 
 namespace tb {
 
