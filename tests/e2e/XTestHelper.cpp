@@ -1,5 +1,5 @@
 // What the end-to-end tests need from the X server that xdotool does not do, since the test
-// server runs no window manager:
+// server mostly runs no window manager:
 //   x11-test-helper close WINDOW
 //       Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
 //   x11-test-helper cover LEFT TOP WIDTH HEIGHT MILLISECONDS
@@ -9,7 +9,11 @@
 //       Opens and closes top-level windows (never shown) as fast as the server takes them for a
 //       while, as a busy desktop does, so that a client walking the window tree meets windows
 //       that are gone by the time it asks about them.
+//   x11-test-helper wait-for-window-manager MILLISECONDS
+//       Returns once a window manager has taken the screen, as it says on the root window
+//       (_NET_SUPPORTING_WM_CHECK naming a window that names itself); fails after the time.
 // Uses the display in DISPLAY; ends with status 0 on success, 1 with one line on failure.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -73,6 +77,41 @@ int churn(Display* display, int milliseconds) {
     return EXIT_SUCCESS;
 }
 
+// The window a property of `window` names, or 0.
+Window windowProperty(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &left, &data) == Success &&
+        data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
+        named = *reinterpret_cast<Window*>(data);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return named;
+}
+
+int ignoreRefusal(Display*, XErrorEvent*) {
+    return 0;
+}
+
+int waitForWindowManager(Display* display, int milliseconds) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    // The window named may be gone by the time it is asked about.
+    XSetErrorHandler(ignoreRefusal);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const Window named = windowProperty(display, DefaultRootWindow(display), check);
+        if (named != 0 && windowProperty(display, named, check) == named)
+            return EXIT_SUCCESS;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return fail("no window manager took the screen in time");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,14 +119,17 @@ int main(int argc, char** argv) {
     const bool closing = command == "close" && argc == 3;
     const bool covering = command == "cover" && argc == 7;
     const bool churning = command == "churn" && argc == 3;
-    if (!closing && !covering && !churning) {
+    const bool waiting = command == "wait-for-window-manager" && argc == 3;
+    if (!closing && !covering && !churning && !waiting) {
         return fail(
-            "usage: close WINDOW | cover LEFT TOP WIDTH HEIGHT MILLISECONDS | churn MILLISECONDS");
+            "usage: close WINDOW | cover LEFT TOP WIDTH HEIGHT MILLISECONDS | churn MILLISECONDS "
+            "| wait-for-window-manager MILLISECONDS");
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return fail("cannot open the display");
-    const int status = closing ? closeWindow(display, std::strtoul(argv[2], nullptr, 0))
+    const int status = closing   ? closeWindow(display, std::strtoul(argv[2], nullptr, 0))
+                       : waiting ? waitForWindowManager(display, std::atoi(argv[2]))
                        : churning
                            ? churn(display, std::atoi(argv[2]))
                            : cover(display, std::atoi(argv[2]), std::atoi(argv[3]),

@@ -202,11 +202,19 @@ def parse_pbm(text):
 
 
 class XServer:
-    """A private Xvfb on a free display number, stopped (killed if need be) on exit."""
+    """A private Xvfb on a free display number, stopped (killed if need be) on exit.
 
-    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, depth=24):
+    With `screen_before` (a width and height), the server has that screen first and the one
+    of `width` by `height` second, and its clients are told to use the second, as a display
+    name ending in ".1" tells them. With `window_manager`, openbox manages the server's
+    windows from the start."""
+
+    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, depth=24, screen_before=None,
+                 window_manager=False):
         self.size = (width, height)
         self.depth = depth
+        self.screen_before = screen_before
+        self.window_manager = window_manager
         self.process = None
         self.display = None
 
@@ -214,10 +222,12 @@ class XServer:
         read_end, write_end = os.pipe()
         self.log = tempfile.TemporaryFile()
         try:
+            screens = ([self.screen_before] if self.screen_before else []) + [self.size]
+            screen_args = [arg for i, (w, h) in enumerate(screens)
+                           for arg in ("-screen", str(i), f"{w}x{h}x{self.depth}")]
             self.process = subprocess.Popen(
-                _dies_with_us(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               f"{self.size[0]}x{self.size[1]}x{self.depth}", "-nolisten", "tcp",
-                               "-noreset"]),
+                _dies_with_us(["Xvfb", "-displayfd", str(write_end), *screen_args,
+                               "-nolisten", "tcp", "-noreset"]),
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log,
                 stderr=self.log)
             os.close(write_end)
@@ -232,10 +242,15 @@ class XServer:
                 number += chunk
         finally:
             os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        self.display = ":" + number.decode().strip() + (".1" if self.screen_before else "")
         # Ready as it says, but on a loaded machine its first connections have been refused
         # now and then: a client that gets in (trying again if need be) makes sure of it.
         self.run("xdotool", "getdisplaygeometry")
+        if self.window_manager:
+            self.manager = subprocess.Popen(
+                _dies_with_us(["openbox", "--sm-disable"]), env=self.env(),
+                stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+            self.helper("wait-for-window-manager", WAIT_SECONDS * 800)
         return self
 
 
@@ -249,6 +264,10 @@ class XServer:
 
     def stop(self, sig=signal.SIGTERM):
         """Stops the server (at once with SIGKILL), waiting until it has gone."""
+        manager = getattr(self, "manager", None)
+        if manager is not None and manager.poll() is None:
+            manager.kill()
+            manager.wait()
         if self.process is None or self.process.poll() is not None:
             return
         self.process.send_signal(sig)
@@ -284,8 +303,13 @@ class XServer:
 
 
     def xdotool(self, *args):
-        """Input as a user gives it: through XTEST, which the program cannot tell from a mouse."""
-        return self.run("xdotool", *map(str, args)).decode()
+        """Input as a user gives it: through XTEST, which the program cannot tell from a mouse.
+        The pointer moves on the clients' screen (xdotool's own default is screen 0)."""
+        args = list(map(str, args))
+        if self.screen_before:
+            args = [a for arg in args
+                    for a in ([arg, "--screen", "1"] if arg == "mousemove" else [arg])]
+        return self.run("xdotool", *args).decode()
 
     def screenshot(self):
         return parse_xwd(self.run("xwd", "-root", "-silent"))
@@ -309,10 +333,12 @@ class XServer:
         raise TimeoutError(f"no window of process {pid} appeared")
 
     def window_geometry(self, wid):
-        """(left, top, width, height) of a window."""
-        values = dict(line.split("=", 1) for line in
-                      self.xdotool("getwindowgeometry", "--shell", wid).split())
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        """(left, top, width, height) of a window's content on the screen. (xdotool adds a
+        window manager's frame's offset twice.)"""
+        values = dict(line.strip().split(": ", 1) for line in
+                      self.run("xwininfo", "-id", str(wid)).decode().splitlines() if ": " in line)
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                              "Width", "Height"))
 
     def window_title(self, wid):
         return self.xdotool("getwindowname", wid).strip()
@@ -437,14 +463,14 @@ class TestCase(unittest.TestCase):
     # (see waylandtest.py); E2E_SERVER chooses for the tests that can run on either.
     server_kind = os.environ.get("E2E_SERVER", "x11")
 
-    def new_server(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, depth=24):
+    def new_server(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, depth=24, **x_server):
         """Starts another display server for the rest of the test case, in place of the
-        last."""
+        last; `x_server` are XServer's further settings."""
         if self.server_kind == "wayland":
             import waylandtest
             self.server = waylandtest.Compositor(width, height, getattr(self, "scale", 1))
         else:
-            self.server = XServer(width, height, depth)
+            self.server = XServer(width, height, depth, **x_server)
         self.server.__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
         return self.server
