@@ -14,6 +14,7 @@ import hostprobe
 import test_program
 import x11test
 from test_program import DIALOG
+from x11test import SCREEN_HEIGHT, SCREEN_WIDTH
 
 FLICKS = 20
 FAR_AWAY = (900, 700)  # on the screen, well outside the dialog
@@ -46,6 +47,25 @@ class WindowTestCase(test_program.ProgramTestCase):
         self.server.xdotool("key", "Return")
         self.assertEqual(program.wait(5), 0, program.error_lines())
         self.assertEqual(program.error_lines(), [])
+
+    def dialog_pixels(self):
+        """The dialog as the port holds it, from a plain server that shows it as it is."""
+        program, _, frame = self.open_dialog()
+        before = self.server.screenshot().crop(*frame)
+        self.assertEndsWithReturn(program)
+        return before
+
+    def assertDragShows(self, program, frame, before):
+        """A drag in the window at `frame` shows the band over `before`, and the release
+        restores it."""
+        anchor = DIALOG.drag_from
+        corner = (anchor[0] + 230, anchor[1] + 150)
+        self.begin_drag(program, frame)
+        self.server.xdotool("mousemove", *self.screen_point(frame, corner))
+        mask = hostprobe.band_mask(frame[2], frame[3], anchor, corner)
+        self.window_shows(frame, hostprobe.inverted(before, mask), "the band")
+        self.server.xdotool("mouseup", 1)
+        self.window_shows(frame, before, "after the release")
 
 
 class FlickTests(WindowTestCase):
@@ -171,6 +191,20 @@ class PlacementTests(WindowTestCase):
                 self.assertEqual(frame[:2], corner)
                 self.assertEqual(frame[2:], (520, 400))
                 self.assertEndsWithReturn(program)
+
+
+class ScreenTests(WindowTestCase):
+    def test_the_dialog_opens_on_the_screen_the_display_names(self):
+        before = self.dialog_pixels()
+        # The screen named (".1") is too small for where the template puts the dialog, and the
+        # first is large enough: the dialog is moved onto the screen named, as it is when that
+        # screen is the only one.
+        self.new_server(600, 450, screen_before=(SCREEN_WIDTH, SCREEN_HEIGHT))
+        program, wid, frame = self.open_dialog()
+        self.assertEqual(frame, (80, 50, 520, 400))
+        self.window_shows(frame, before, "the dialog")
+        self.assertDragShows(program, frame, before)
+        self.assertEndsWithReturn(program)
 
 
 class DisplayNameTests(WindowTestCase):

@@ -289,6 +289,11 @@ Result<void> SdlHost::start(WarningHandler onWarning) {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // A window closed is a close request for the dialog to answer, not the end of the program.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Through XRandR SDL lists the outputs of every X screen, each screen's from (0, 0), and
+    // opens a window on the first output that holds its position: always on screen 0. Without
+    // it SDL's one display is the screen the display name names, whose bounds place the window.
+    if (x11::screenNamed(variable("DISPLAY")) != 0)
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     // Before SDL starts: its X11 driver keeps the handler it finds and puts it back while it
     // closes its connections at the end, when a refusal of a wake-up message sent to a window
     // just destroyed may still be on its way.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tb::x11 {
 
@@ -129,6 +130,14 @@ std::optional<PointerState> queryPointer(void* display, unsigned long window) {
 
 void takeKeyboard(void* display, unsigned long window) {
     XSetInputFocus(static_cast<Display*>(display), window, RevertToParent, CurrentTime);
+}
+
+int screenNamed(const char* displayName) {
+    if (displayName == nullptr)
+        return 0;
+    const char* number = std::strrchr(displayName, ':');
+    const char* dot = number != nullptr ? std::strchr(number, '.') : nullptr;
+    return dot != nullptr ? std::atoi(dot + 1) : 0;
 }
 
 std::optional<std::string> xftDpi(void* display) {

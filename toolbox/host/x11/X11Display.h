@@ -40,6 +40,9 @@ std::optional<PointerState> queryPointer(void* display, unsigned long window);
 // Gives `window` the keyboard.
 void takeKeyboard(void* display, unsigned long window);
 
+// The screen a display name such as "host:1.2" names (2), 0 when it names none.
+int screenNamed(const char* displayName);
+
 // The Xft.dpi resource of the display, if it has one.
 std::optional<std::string> xftDpi(void* display);
 
