@@ -207,6 +207,19 @@ class ScreenTests(WindowTestCase):
         self.assertEndsWithReturn(program)
 
 
+class WindowManagerTests(WindowTestCase):
+    def test_the_content_lies_where_the_template_puts_it_under_openbox(self):
+        # The template gives where the dialog's content lies on the screen, at (120, 100); the
+        # window manager's frame goes round it.
+        before = self.dialog_pixels()
+        self.new_server(window_manager=True)
+        program, wid, frame = self.open_dialog()
+        self.assertEqual(frame, (120, 100, 520, 400))
+        self.window_shows(frame, before, "the dialog")
+        self.assertDragShows(program, frame, before)
+        self.assertEndsWithReturn(program)
+
+
 class DisplayNameTests(WindowTestCase):
     def test_a_wayland_name_without_a_runtime_folder_says_so_in_one_line(self):
         base = {k: v for k, v in os.environ.items()

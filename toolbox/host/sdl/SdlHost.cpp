@@ -141,9 +141,10 @@ SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
         top = placed(top, unitsHigh(), screen.y, screen.h);
     }
     // On Wayland the window asks for every device pixel, so that a scaled output shows the
-    // blocks as they are drawn instead of enlarging the window's pixels itself.
-    const Uint32 flags = SDL_WINDOW_SHOWN |
-                         (host.system_ == SdlHost::System::Wayland ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    // blocks as they are drawn instead of enlarging the window's pixels itself. On X11 it is
+    // shown once it has asked the window manager to keep its content in place.
+    const bool x11 = host.system_ == SdlHost::System::X11;
+    const Uint32 flags = x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     window_ = SDL_CreateWindow(request.title.c_str(), left, top, unitsWide(), unitsHigh(), flags);
     if (window_ == nullptr) {
         host.fatal((std::string("cannot open a window: ") + SDL_GetError()).c_str(),
@@ -155,6 +156,11 @@ SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
     if (SDL_GetWindowWMInfo(window_, &info) == SDL_FALSE) {
         host.fatal((std::string("cannot reach the window: ") + SDL_GetError()).c_str(),
                    kNoDisplayStatus);
+    }
+    // The template says where the content lies on the screen, not the frame.
+    if (x11) {
+        x11::keepContentInPlace(info.info.x11.display, info.info.x11.window);
+        SDL_ShowWindow(window_);
     }
     Result<std::unique_ptr<NativeSurface>> surface =
         host.system_ == SdlHost::System::X11

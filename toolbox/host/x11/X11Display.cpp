@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/Xutil.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -126,6 +127,20 @@ std::optional<PointerState> queryPointer(void* display, unsigned long window) {
         return PointerState{x, y, (mask & Button1Mask) != 0};
     }
     return PointerState{x, y, (mask & Button1Mask) != 0};
+}
+
+void keepContentInPlace(void* display, unsigned long window) {
+    Display* d = static_cast<Display*>(display);
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+        return;
+    long given = 0;
+    if (XGetWMNormalHints(d, window, hints, &given) == 0)
+        hints->flags = 0;
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(d, window, hints);
+    XFree(hints);
 }
 
 void takeKeyboard(void* display, unsigned long window) {

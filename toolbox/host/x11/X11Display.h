@@ -37,6 +37,10 @@ struct PointerState {
 };
 std::optional<PointerState> queryPointer(void* display, unsigned long window);
 
+// Asks the window manager to keep `window`'s content where the window is put, with its frame
+// round it (StaticGravity), rather than the frame there. Before the window is first shown.
+void keepContentInPlace(void* display, unsigned long window);
+
 // Gives `window` the keyboard.
 void takeKeyboard(void* display, unsigned long window);
 
