@@ -175,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Script().press(centre(1)).move(kNowhere).move(centre(1)).release(centre(1)), 1},
         ModalCase{"ButtonReleasedOutside",
                   Script().press(centre(1)).move(kNowhere).release(kNowhere).press(centre(6)), 6},
+        // The pointer leaves between the last poll with the button down and the release.
+        ModalCase{"ButtonReleasedOutsideAtOnce",
+                  Script().press(centre(1)).release(kNowhere).press(centre(6)), 6},
+        ModalCase{"ReleaseAloneIsNoPress", Script().release(centre(3)).press(centre(6)), 6},
         ModalCase{"PressInNoItem", Script().press(kNowhere).release(kNowhere).press(centre(6)), 6},
         ModalCase{"PressOnDisabledText",
                   Script().press(centre(2)).release(centre(2)).press(centre(6)), 6},
@@ -190,6 +194,21 @@ INSTANTIATE_TEST_SUITE_P(
         ModalCase{"OtherKey", Script().key(KeyCode::Other).press(centre(6)), 6},
         ModalCase{"CloseRequest", Script().close(), 1}),
     [](const testing::TestParamInfo<ModalCase>& info) { return info.param.name; });
+
+// With item 1 disabled, Return, Enter and Escape answer nothing.
+TEST_F(DialogTest, KeysAnswerOnlyAnEnabledItemOne) {
+    tb::DialogTemplate t = kTemplate;
+    t.items[0].enabled = false;
+    host_.play(Script()
+                   .key(KeyCode::Return)
+                   .key(KeyCode::Enter)
+                   .key(KeyCode::Escape)
+                   .press(centre(6))
+                   .release(centre(6)));
+    tb::Result<std::unique_ptr<tb::Dialog>> opened = tb::Dialog::open(host_, t, nullptr);
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ((*opened)->modal(), 6);
+}
 
 struct HighlightCase {
     const char* name;
