@@ -15,6 +15,7 @@
 #include <string>
 
 #include "resources/DialogTemplate.h"
+#include "resources/TemplateText.h"
 #include "support/InChild.h"
 #include "support/Printers.h"
 #include "support/ScratchFolder.h"
@@ -125,6 +126,28 @@ TEST(DialogTemplateTest, WellFormedFileWithoutTheIdFindsNothing) {
         ASSERT_TRUE(lookup) << lookup.error();
         EXPECT_FALSE(*lookup) << "no template 1234 in " << file;
     }
+}
+
+// The limits themselves are accepted: a title and an item's text of exactly the most bytes,
+// and nesting exactly as deep as allowed; one more is refused.
+TEST(DialogTemplateTest, TheLongestTextAndTheDeepestNestingAreAccepted) {
+    const std::string most(tb::kMaxTextBytes, 'x');
+    const std::string button =
+        R"({"kind":"button","rect":{"top":1,"left":2,"bottom":21,"right":62},"enabled":true,"text":")" +
+        most + "\"}";
+    const TemplateLookup lookup = tb::parseDialogTemplate(
+        fileOf({{.title = '"' + most + '"', .items = "[" + button + "]"}}), 7, "t.json");
+    ASSERT_TRUE(found(lookup)) << errorOf(lookup);
+    EXPECT_EQ((*lookup)->title, most);
+    EXPECT_EQ((*lookup)->items[0].text, most);
+    EXPECT_NE(errorOf(tb::parseDialogTemplate(fileOf({{.title = '"' + most + "x\""}}), 7, "t.json"))
+                  .find("is 256 bytes long"),
+              std::string::npos);
+
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_EQ(tb::textFault(nested(32)), std::nullopt);
+    EXPECT_NE(tb::textFault(nested(33)).value_or("").find("nested more than 32 levels"),
+              std::string::npos);
 }
 
 struct Malformed {
