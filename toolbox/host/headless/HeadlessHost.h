@@ -50,6 +50,11 @@ class HeadlessWindow : public HostWindow {
 
     Box frame() const override { return request_.frame; }
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override;
+    // The window system moves the window's content to (left, top), as another program or the
+    // user dragging its title bar would.
+    void moveTo(int left, int top) {
+        request_.frame = Box::xywh(left, top, request_.frame.width(), request_.frame.height());
+    }
 
     const std::string& title() const { return request_.title; }
     // What the window shows: only flushed pixels reach it.
