@@ -5,8 +5,10 @@
 //
 // It prints the page's size (each file raw and gzipped), the time from navigation to the first
 // frame over N loads, and the big-band drag step at 1920x1080: elastrack-bench built for the
-// browser on the browser host and on the headless host, then the native elastrack-bench on the
-// headless host right after, each run N times (each run the median of 5 drags of 2000 steps).
+// browser on the browser host and on the headless host, and the native elastrack-bench on the
+// headless host, alternating, each run N times (each run the median of 5 drags of 2000 steps),
+// with the browser host's calls that put pixels on the canvas, their pixels and their time per
+// step.
 // With --screenshot it also saves the page in the middle of a drag.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
@@ -85,9 +87,18 @@ async function browserStep(browser, url, host) {
   await page.goto(`${url}/bench.html?${query}`);
   await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined,
     { timeout: 600000 });
-  const output = await page.evaluate(() => Module.output);
+  const { output, puts, pixels, putTime } = await page.evaluate(() => ({
+    output: Module.output,
+    puts: Module.browserHost?.puts ?? 0,
+    pixels: Module.browserHost?.putPixels ?? 0,
+    putTime: Module.browserHost?.putTime ?? 0,
+  }));
   await page.close();
-  return stepOf(output);
+  // Per step of the timed drags (the window's first present is left in: one call).
+  const steps = Number(benchArguments[benchArguments.indexOf('--steps') + 1]) *
+    Number(benchArguments[benchArguments.indexOf('--runs') + 1]);
+  return { step: stepOf(output), calls: puts / steps, pixels: pixels / steps,
+    putUs: (putTime * 1000) / steps };
 }
 
 function nativeStep() {
@@ -98,15 +109,26 @@ function nativeStep() {
 
 async function steps(browser, url) {
   const found = { 'browser host': [], 'headless host in the browser': [], 'native headless': [] };
+  const puts = [];
+  // Alternating, so that the machine's load falls on each alike.
   for (let i = 0; i < options.repeats; ++i) {
-    found['browser host'].push(await browserStep(browser, url, 'browser'));
-    found['headless host in the browser'].push(await browserStep(browser, url, 'headless'));
-  }
-  for (let i = 0; i < options.repeats; ++i)
+    const onBrowser = await browserStep(browser, url, 'browser');
+    found['browser host'].push(onBrowser.step);
+    puts.push(onBrowser);
+    found['headless host in the browser'].push((await browserStep(browser, url, 'headless')).step);
     found['native headless'].push(nativeStep());
+  }
   console.log(`big-band drag step at 1920x1080 (us per step, median of ${options.repeats} runs):`);
   for (const [name, values] of Object.entries(found))
     console.log(`  ${name.padEnd(29)} ${median(values).toFixed(1)} (${range(values)})`);
+  const ratios = found['browser host'].map((v, i) => v / found['native headless'][i]);
+  console.log(`  browser host / native headless, run by run: median ${median(ratios).toFixed(2)}` +
+    ` (${range(ratios)})`);
+  const calls = puts.map((p) => p.calls), pixels = puts.map((p) => p.pixels);
+  const shares = puts.map((p, i) => (100 * p.putUs) / found['browser host'][i]);
+  console.log(`  the browser host's present per step: ${median(calls).toFixed(1)} calls putting` +
+    ` ${median(pixels).toFixed(0)} pixels, ${median(puts.map((p) => p.putUs)).toFixed(1)} us in` +
+    ` the calls (${median(shares).toFixed(1)}% of the step)`);
 }
 
 // The page in Chromium in the middle of a drag.

@@ -68,6 +68,74 @@ void toCanvas(const Pixel* from, std::uint32_t* to, int count) {
     }
 }
 
+// How the changed areas are put on the canvas. A `putImageData` call costs about 2 us in
+// Chromium (software canvas) whatever its size for small boxes, and about 0.5 ns more for each
+// pixel: a big step at 1920x1080 changes about 11,000 pixels in about 2,000 runs of 5 or 6, so
+// putting each run on its own costs far more than the pixels. Joining the runs of 32-row bands
+// while that adds at most 4,000 unchanged pixels (2 us of pixels, the price of a call) puts the
+// same step in about 140 calls: measured over the big step in the benchmark page, alternating
+// with bands of 8 to 128 rows, joins of 500 to 30,000 pixels, the flush's own bands and one
+// bounding box, it was the fastest, at about a third of the time of the exact runs.
+constexpr int kPutBand = 32;
+constexpr int kPutJoin = 4000;
+
+long long areaOf(const Box& b) {
+    return static_cast<long long>(b.width()) * b.height();
+}
+
+// Appends to `out` (as left, top, right, bottom) boxes that cover `areas`: the rows are taken
+// `band` at a time, and within a band the pieces of the areas, in column order, are joined into
+// one box while that adds at most `join` pixels that did not change.
+void joinInBands(std::vector<Box>& areas, int band, int join, std::vector<int>& out) {
+    if (areas.empty())
+        return;
+    // The areas by their top row (a flush gives them so already), so that each band looks only
+    // at the areas that reach it.
+    if (!std::is_sorted(areas.begin(), areas.end(),
+                        [](const Box& a, const Box& b) { return a.top < b.top; })) {
+        std::sort(areas.begin(), areas.end(),
+                  [](const Box& a, const Box& b) { return a.top < b.top; });
+    }
+    std::vector<Box> reaching, pieces;
+    std::size_t next = 0;
+    for (int bandTop = areas[0].top / band * band; next < areas.size() || !reaching.empty();
+         bandTop += band) {
+        const int bandBottom = bandTop + band;
+        if (reaching.empty() && areas[next].top >= bandBottom) {
+            bandTop = areas[next].top / band * band - band;
+            continue;
+        }
+        for (; next < areas.size() && areas[next].top < bandBottom; ++next)
+            reaching.push_back(areas[next]);
+        pieces.clear();
+        for (const Box& a : reaching)
+            pieces.push_back(Box::ltrb(a.left, std::max(a.top, bandTop), a.right,
+                                       std::min(a.bottom, bandBottom)));
+        std::erase_if(reaching, [&](const Box& a) { return a.bottom <= bandBottom; });
+        std::sort(pieces.begin(), pieces.end(),
+                  [](const Box& a, const Box& b) { return a.left < b.left; });
+        Box joined;
+        long long covered = 0;
+        for (const Box& piece : pieces) {
+            if (!joined.empty()) {
+                const Box both = Box::ltrb(
+                    std::min(joined.left, piece.left), std::min(joined.top, piece.top),
+                    std::max(joined.right, piece.right), std::max(joined.bottom, piece.bottom));
+                if (areaOf(both) - covered - areaOf(piece) <= join) {
+                    joined = both;
+                    covered += areaOf(piece);
+                    continue;
+                }
+                out.insert(out.end(), {joined.left, joined.top, joined.right, joined.bottom});
+            }
+            joined = piece;
+            covered = areaOf(piece);
+        }
+        if (!joined.empty())
+            out.insert(out.end(), {joined.left, joined.top, joined.right, joined.bottom});
+    }
+}
+
 }  // namespace
 
 BrowserWindow::BrowserWindow(BrowserHost& host, const WindowRequest& request, int id)
@@ -92,8 +160,8 @@ void BrowserWindow::present(const PixelBuffer& pixels, const std::vector<Box>& a
         return;
     const int width = frame_.width();
     const Box limit = intersect(pixels.bounds(), Box::fromSize(width, frame_.height()));
-    std::vector<int> boxes;
-    boxes.reserve(areas.size() * 4);
+    std::vector<Box>& changed = changed_;
+    changed.clear();
     for (const Box& area : areas) {
         const Box b = intersect(area, limit);
         if (b.empty())
@@ -102,8 +170,11 @@ void BrowserWindow::present(const PixelBuffer& pixels, const std::vector<Box>& a
             toCanvas(pixels.row(y) + b.left,
                      rgba_.data() + static_cast<std::size_t>(y) * width + b.left, b.width());
         }
-        boxes.insert(boxes.end(), {b.left, b.top, b.right, b.bottom});
+        changed.push_back(b);
     }
+    std::vector<int>& boxes = puts_;
+    boxes.clear();
+    joinInBands(changed, kPutBand, kPutJoin, boxes);
     if (!boxes.empty()) {
         tb_browser_present(id_, rgba_.data(), width, frame_.height(), boxes.data(),
                            static_cast<int>(boxes.size() / 4));

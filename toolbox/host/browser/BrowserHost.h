@@ -31,8 +31,9 @@ class BrowserWindow : public HostWindow {
     BrowserWindow& operator=(const BrowserWindow&) = delete;
 
     Box frame() const override { return frame_; }
-    // Converts the areas (clipped to the window) to the canvas's byte order and puts each on the
-    // canvas as one dirty rectangle; the rest of the canvas is left as it is.
+    // Converts the areas (clipped to the window) to the canvas's byte order, and puts them on
+    // the canvas in a few boxes that cover them (see kPutBand in BrowserHost.cpp); the rest of
+    // the canvas is left as it is.
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override;
 
   private:
@@ -44,6 +45,9 @@ class BrowserWindow : public HostWindow {
     // The canvas's pixels as the canvas takes them (bytes R, G, B, A), kept whole so that a
     // dirty rectangle can be put from it in place.
     std::vector<std::uint32_t> rgba_;
+    // What a present puts, kept between presents so as not to allocate them each time.
+    std::vector<Box> changed_;
+    std::vector<int> puts_;  // left, top, right, bottom of each box put
 };
 
 class BrowserHost : public Host {

@@ -10,7 +10,8 @@
 //
 // For the page and its tests, Module.browserHost shows the state: `waiting` is true while the
 // program waits for input, and `waits` counts the waits begun, so a script that sends input can
-// tell when the program has taken it and is waiting again.
+// tell when the program has taken it and is waiting again; `puts`, `putPixels` and `putTime` count
+// what the presents have put on the canvases and the time it took.
 
 mergeInto(LibraryManager.library, {
   $TbBrowser__deps: ['$callUserCallback'],
@@ -39,6 +40,10 @@ mergeInto(LibraryManager.library, {
     wake: null,
     waiting: false,
     waits: 0,
+    // The present's calls that put pixels on a canvas, and the pixels they put.
+    puts: 0,
+    putPixels: 0,
+    putTime: 0,  // milliseconds spent in the calls
 
     // An event's position in global coordinates: CSS pixels from the desktop's corner.
     position: function(event) {
@@ -298,11 +303,15 @@ mergeInto(LibraryManager.library, {
                               width, height);
       w.imageAt = rgba;
     }
+    var started = performance.now();
     for (var i = 0, at = boxes >> 2; i < count; ++i, at += 4) {
       var left = HEAP32[at], top = HEAP32[at + 1];
-      w.context.putImageData(w.image, 0, 0, left, top, HEAP32[at + 2] - left,
-                             HEAP32[at + 3] - top);
+      var width = HEAP32[at + 2] - left, height = HEAP32[at + 3] - top;
+      w.context.putImageData(w.image, 0, 0, left, top, width, height);
+      TbBrowser.puts++;
+      TbBrowser.putPixels += width * height;
     }
+    TbBrowser.putTime += performance.now() - started;
   },
 
   tb_browser_show_arrow__deps: ['$TbBrowser'],
