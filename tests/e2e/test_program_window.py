@@ -271,6 +271,25 @@ class VisualTests(WindowTestCase):
                 self.assertShows(shot, x11test.DeviceImage.of(before, masks), "after the release")
                 self.assertEndsWithReturn(program)
 
+    def test_the_colours_through_the_windows_colormap_are_the_screens(self):
+        # The window's visual may have a colormap of its own (at 16 bits, SDL's ramps in it
+        # made black (8, 0, 8)), which the screen shows once it is installed: its colours for
+        # the window's pixel values are those the screen's own colormap gives the same values.
+        before = self.dialog_pixels()
+        for depth in (15, 16, 30):  # the depths whose screens have colours of their own
+            with self.subTest(depth=depth):
+                masks = self.MASKS[depth]
+                self.new_server(depth=depth)
+                # (Taken while only the root is shown: a dump of a screen that shows windows of
+                # several visuals converts them all to 24 bits.)
+                screen_masks, tables = self.server.screen_colour_tables()
+                self.assertEqual(screen_masks, masks)
+                program, wid, _ = self.open_dialog()
+                expected = x11test.colours_through(x11test.DeviceImage.of(before, masks), masks,
+                                                   tables)
+                self.assertShows(lambda: self.server.window_colours(wid), expected, "the dialog")
+                self.assertEndsWithReturn(program)
+
     def test_a_colour_table_visual_gives_one_line_and_a_failure_status(self):
         self.new_server(depth=8)
         env = self.server.env(SDL_VIDEO_X11_VISUALID="0x21")  # the server's PseudoColor visual

@@ -190,6 +190,33 @@ def parse_xwd_values(data):
     return DeviceImage(width, height, values)
 
 
+def parse_xwd_colormap(data):
+    """The channel masks of a window dump of a true or direct colour visual, and the colours its
+    colormap gives each level of each channel: for red, green and blue, the 16-bit intensity
+    of level 0, 1, ... up to the channel's largest."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, masks, ncolours = fields[0], fields[14:17], fields[19]
+    entries = [struct.unpack(">IHHHBB", data[header_size + 12 * i:header_size + 12 * (i + 1)])
+               for i in range(ncolours)]
+    # Entry i of such a dump is the pixel whose every channel is at level i.
+    tables = []
+    for k, mask in enumerate(masks):
+        largest = mask >> ((mask & -mask).bit_length() - 1)
+        tables.append([entries[level][1 + k] for level in range(largest + 1)])
+    return masks, tables
+
+
+def colours_through(values, masks, tables):
+    """The Image a DeviceImage shows through a colormap's channel tables (8 bits a channel)."""
+    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+
+    def colour(x, y):
+        v = values.values[y * values.width + x]
+        return sum((tables[k][(v & masks[k]) >> shifts[k]] >> 8) << (16 - 8 * k)
+                   for k in range(3))
+    return Image.of(values.width, values.height, colour)
+
+
 def parse_pbm(text):
     """A plain PBM image as a set of (x, y) of its 1 pixels, with its size."""
     tokens = text.split()
@@ -318,6 +345,18 @@ class XServer:
         """A window's pixels as the display stores them, in the window's own visual. (A dump
         of the whole screen would convert windows of other visuals to the root's.)"""
         return parse_xwd_values(self.run("xwd", "-id", str(wid), "-silent", "-nobdrs"))
+
+    def window_colours(self, wid):
+        """The colours a window's pixels stand for in the window's own colormap, as the screen
+        shows them while that colormap is installed (a window manager installs it with the
+        focus), with the colormap's channel masks and tables."""
+        dump = self.run("xwd", "-id", str(wid), "-silent", "-nobdrs")
+        masks, tables = parse_xwd_colormap(dump)
+        return colours_through(parse_xwd_values(dump), masks, tables)
+
+    def screen_colour_tables(self):
+        """The channel masks and tables of the screen's own colormap."""
+        return parse_xwd_colormap(self.run("xwd", "-root", "-silent"))
 
     def find_window(self, pid):
         """The id of the visible window of process `pid`, once it has one."""

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/shared/PixelFormat.h"
 #include "host/shared/StaleAreas.h"
@@ -44,6 +46,35 @@ int bitsPerPixelFor(Display* display, int depth) {
     if (formats != nullptr)
         XFree(formats);
     return bits;
+}
+
+// A direct-colour visual shows each channel's value through the window's colormap, which a
+// window manager installs with the focus. SDL fills it with ramps that are off where the
+// channels differ in width (at 16 bits red and blue level 0 read as 2056 of 65535, a tint
+// over everything), so it is filled again with exact linear ramps: the screen then shows the
+// values as a true-colour visual of the same masks does.
+void fillLinearRamps(Display* display, Colormap colormap, const Visual& visual) {
+    const std::array<unsigned long, 3> masks = {visual.red_mask, visual.green_mask,
+                                                visual.blue_mask};
+    const std::array<char, 3> channels = {DoRed, DoGreen, DoBlue};
+    std::vector<XColor> cells(static_cast<std::size_t>(std::max(visual.map_entries, 0)));
+    for (std::size_t level = 0; level < cells.size(); ++level) {
+        XColor& cell = cells[level];
+        cell = XColor{};
+        std::array<unsigned short*, 3> intensity = {&cell.red, &cell.green, &cell.blue};
+        for (std::size_t k = 0; k < masks.size(); ++k) {
+            if (masks[k] == 0)
+                continue;
+            const int shift = std::countr_zero(masks[k]);
+            const unsigned long largest = masks[k] >> shift;
+            if (level > largest)
+                continue;
+            cell.pixel |= level << shift;
+            *intensity[k] = static_cast<unsigned short>(level * 0xFFFFul / largest);
+            cell.flags = static_cast<char>(cell.flags | channels[k]);
+        }
+    }
+    XStoreColors(display, colormap, cells.data(), static_cast<int>(cells.size()));
 }
 
 // One X image with, when shared, its memory segment.
@@ -83,6 +114,8 @@ class X11Surface final : public NativeSurface {
             return Failure{"the display's " + visualName(attributes) + " visual is not supported"};
         }
         converter_ = std::make_unique<PixelConverter>(format);
+        if (visual->c_class == DirectColor)
+            fillLinearRamps(display_, attributes.colormap, *visual);
 
         const int w = width_ * scale_;
         const int h = height_ * scale_;
