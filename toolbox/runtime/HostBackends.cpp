@@ -10,8 +10,11 @@
 #ifdef TB_HOST_BROWSER
 #include "host/browser/BrowserHost.h"
 #endif
-#if defined(TB_HOST_X11) || defined(TB_HOST_WAYLAND)
-#include "host/sdl/SdlHost.h"
+#ifdef TB_HOST_X11
+#include "host/x11/X11Host.h"
+#endif
+#ifdef TB_HOST_WAYLAND
+#include "host/wayland/WaylandHost.h"
 #endif
 
 namespace tb {
@@ -40,16 +43,6 @@ Result<std::unique_ptr<Host>> openBrowser(const FaultHandlers&) {
     return std::unique_ptr<Host>(std::make_unique<BrowserHost>());
 }
 #endif
-#ifdef TB_HOST_X11
-Result<std::unique_ptr<Host>> openX11(const FaultHandlers& faults) {
-    return SdlHost::open(SdlHost::System::X11, faults);
-}
-#endif
-#ifdef TB_HOST_WAYLAND
-Result<std::unique_ptr<Host>> openWayland(const FaultHandlers& faults) {
-    return SdlHost::open(SdlHost::System::Wayland, faults);
-}
-#endif
 
 // In the order they are tried. A backend's entry is there where its library is built (its
 // TB_HOST_ definition). Where X11 and Wayland are both offered (a Wayland desktop with
@@ -59,10 +52,10 @@ const HostBackend kBackends[] = {
     {"browser", always, nullptr, openBrowser},
 #endif
 #ifdef TB_HOST_X11
-    {"x11", [] { return named("DISPLAY"); }, "DISPLAY", openX11},
+    {"x11", [] { return named("DISPLAY"); }, "DISPLAY", openX11Host},
 #endif
 #ifdef TB_HOST_WAYLAND
-    {"wayland", [] { return named("WAYLAND_DISPLAY"); }, "WAYLAND_DISPLAY", openWayland},
+    {"wayland", [] { return named("WAYLAND_DISPLAY"); }, "WAYLAND_DISPLAY", openWaylandHost},
 #endif
     {"headless", onlyWhenNamed, nullptr, openHeadless},
 };

@@ -1,14 +1,14 @@
-// The host for a real desktop: windows on an X11 or Wayland display through SDL, live mouse
-// state and the events a dialog needs. With X11Display and the native surfaces, the only part
-// of the toolbox that talks to the window system.
+// The host for a real desktop: windows on a window system through SDL, live mouse state and
+// the events a dialog needs. What differs between window systems is asked of the one the host
+// is opened with (WindowSystem.h); the host itself names none.
 //
 // SDL makes the windows and delivers keys and window events; the pixels go through the window
 // system's own images (NativeSurface), so a flush sends only what changed, in the display's
 // own format. Input is drained from SDL into the host's own state (last position, button
 // state, a queue of dialog events), so a poll never loses an event the dialog needs next and a
-// wait never returns early because of an event that is already known. On X11 the button and
-// the pointer are also asked of the server at every poll, so a release that went to another
-// window, or that a grab took, still ends a drag.
+// wait never returns early because of an event that is already known. Where the window system
+// can be asked, the button and the pointer are also asked at every poll, so a release that
+// went to another window, or that a grab took, still ends a drag.
 #pragma once
 
 #include <deque>
@@ -19,11 +19,9 @@
 #include "host/ButtonPolls.h"
 #include "host/FatalHandler.h"
 #include "host/Host.h"
-#include "host/sdl/NativeSurface.h"
+#include "host/sdl/WindowSystem.h"
 
 struct SDL_Cursor;
-struct SDL_Window;
-union SDL_Event;
 
 namespace tb {
 
@@ -43,14 +41,15 @@ class SdlWindow : public HostWindow {
 
   private:
     friend class SdlHost;
-    // Device coordinates relative to the window, as global port pixels.
+    // Positions in the window's units, relative to the window, as global port pixels.
     GlobalPoint toGlobal(int x, int y) const;
     // The window's size in the window system's units.
     int unitsWide() const;
     int unitsHigh() const;
+    // All of the window, in device pixels.
+    Box deviceWhole() const;
     // Shows again what the window system lost, in device pixels.
     void repair(const Box& deviceArea);
-    void repairAll();
     // Puts the window back to its own size after the window system changed it.
     void keepSize();
     void close();
@@ -58,22 +57,20 @@ class SdlWindow : public HostWindow {
     SdlHost* host_;
     SDL_Window* window_ = nullptr;
     unsigned id_ = 0;
-    unsigned long native_ = 0;  // the X window, on X11
-    int width_ = 0;             // in port pixels
+    int width_ = 0;  // in port pixels
     int height_ = 0;
     Box requested_;
-    std::unique_ptr<NativeSurface> surface_;
+    std::unique_ptr<NativeWindow> native_;
 };
 
 class SdlHost : public Host {
   public:
-    enum class System { X11, Wayland };
-
-    // Connects to a display of `system`, the one the environment names; fails with a line for
-    // the user when it cannot. Faults after that (the display lost) go to `onFatal`, what the
-    // user should hear of but can go on after to `onWarning`. Only one SdlHost may exist at a
-    // time.
-    static Result<std::unique_ptr<Host>> open(System system, const FaultHandlers& faults);
+    // Connects to the display of `system` that the environment names; fails with a line for
+    // the user when it cannot. Faults after that (the display lost) go to `faults.onFatal`,
+    // what the user should hear of but can go on after to `faults.onWarning`. Only one
+    // SdlHost may exist at a time.
+    static Result<std::unique_ptr<Host>> open(std::unique_ptr<WindowSystem> system,
+                                              const FaultHandlers& faults);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -93,8 +90,8 @@ class SdlHost : public Host {
 
   private:
     friend class SdlWindow;
-    SdlHost(System system, FatalHandler onFatal);
-    Result<void> start(WarningHandler onWarning);
+    SdlHost(std::unique_ptr<WindowSystem> system, const FaultHandlers& faults);
+    Result<void> start();
 
     // Takes in every event SDL has, after asking the window system for new ones.
     void drain();
@@ -110,12 +107,10 @@ class SdlHost : public Host {
     SdlWindow* windowWithNative(unsigned long native) const;
     void queue(InputEvent::Kind kind, SdlWindow* window);
 
-    FatalHandler onFatal_;
-    System system_ = System::X11;
-    void* x11Display_ = nullptr;
+    std::unique_ptr<WindowSystem> system_;
+    FaultHandlers faults_;
     int scale_ = 1;
-    // Device pixels per unit of a window's size and of pointer positions: 1 on X11, the
-    // output's scale on Wayland.
+    // Device pixels per unit of a window's size and of pointer positions.
     int deviceScale_ = 1;
     SDL_Cursor* arrow_ = nullptr;
     std::vector<SdlWindow*> windows_;

@@ -20,19 +20,13 @@ WarningHandler warn = nullptr;
 XIOErrorHandler previousIoHandler = nullptr;
 XErrorHandler previousErrorHandler = nullptr;
 
-[[noreturn]] void endProcess(const char* message, int status) {
-    if (fatal != nullptr)
-        fatal(message, status);
-    std::_Exit(status);
-}
-
 // Xlib calls this when the connection to the X server breaks, from inside whatever call
 // noticed. Its default prints its own text and exits; here the program says it once, its way.
 int onDisplayLost(Display* display) {
     static char line[256];
     std::snprintf(line, sizeof line, "lost the connection to the display %s",
                   display != nullptr ? XDisplayString(display) : "");
-    endProcess(line, kDisplayLostStatus);
+    endWith(fatal, line, kDisplayLostStatus);
 }
 
 // Xlib calls this when the X server refuses a request. Its default prints several lines and

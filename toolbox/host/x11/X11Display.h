@@ -7,8 +7,7 @@
 #include <string>
 
 #include "host/FatalHandler.h"
-
-union SDL_Event;
+#include "host/sdl/WindowSystem.h"
 
 namespace tb::x11 {
 
@@ -20,21 +19,10 @@ void restoreErrorHandlers();
 void installLostDisplayHandler();
 
 // An X event, as SDL hands it over, reduced to what the host acts on.
-struct NativeEvent {
-    enum class Kind { Nothing, Press, Release, Exposed, Destroyed, Mapped, PointerActivity };
-    Kind kind = Kind::Nothing;
-    unsigned long window = 0;
-    int x = 0, y = 0;  // window coordinates of a press or release; an expose's corner
-    int width = 0, height = 0;
-};
 NativeEvent decode(const SDL_Event& event);
 
 // Where the pointer is, relative to `window`, and whether the left button is down, as the
 // server sees it now, whatever window, grab or focus the events went to.
-struct PointerState {
-    int x = 0, y = 0;
-    bool down = false;
-};
 std::optional<PointerState> queryPointer(void* display, unsigned long window);
 
 // Asks the window manager to keep `window`'s content where the window is put, with its frame
