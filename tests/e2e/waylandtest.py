@@ -196,7 +196,7 @@ class Compositor:
         self.log.close()
 
     def _start_as_nobody(self, args, **extra):
-        env = {"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
+        env = {"PATH": os.environ.get("PATH", os.defpath), "XDG_RUNTIME_DIR": self.runtime,
                "XCURSOR_PATH": self.cursors, **extra}
         process = subprocess.Popen(_dies_with_us([*NOBODY, *args]), env=env,
                                    stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
