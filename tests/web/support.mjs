@@ -165,10 +165,14 @@ export function canvases(page) {
   })).then((list) => list.map((c) => ({ ...c, pixels: Buffer.from(c.pixels, 'base64') })));
 }
 
-// Reads an 8-bit, non-interlaced PNG of colour type 0, 2 or 6 into {width, height, pixels}
+// Reads an 8-bit, non-interlaced PNG file of colour type 0, 2 or 6 into {width, height, pixels}
 // (RGBA bytes).
 export function readPng(file) {
-  const bytes = readFileSync(file);
+  return decodePng(readFileSync(file), file);
+}
+
+// The same for the PNG's bytes (a screenshot, say).
+export function decodePng(bytes, file = 'a PNG') {
   let at = 8;
   let width = 0, height = 0, colourType = 0;
   const data = [];

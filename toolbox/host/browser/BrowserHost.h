@@ -6,8 +6,10 @@
 // the host takes it, and wakes a waiting host when something arrives. The host takes it into its
 // own state (last position, button state, a queue of dialog events), as the other hosts do.
 //
-// Global coordinates are the page's CSS pixels from the top-left corner of the desktop element
-// (Module.desktop, or an element the host adds to the page).
+// Global coordinates are toolbox pixels on the desktop element (Module.desktop, or an element the
+// host adds to the page): each is shown as a k x k block of device pixels, k a whole number chosen
+// from devicePixelRatio and the room the page has, and the page side moves the desktop's view so
+// that the windows are in the viewport where they fit (see layout() in BrowserHost.js).
 #pragma once
 
 #include <chrono>

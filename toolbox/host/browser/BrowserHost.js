@@ -45,12 +45,132 @@ mergeInto(LibraryManager.library, {
     putPixels: 0,
     putTime: 0,  // milliseconds spent in the calls
 
-    // An event's position in global coordinates: CSS pixels from the desktop's corner.
+    // How the desktop is shown: each toolbox pixel is a `scale` x `scale` block of device
+    // pixels, and the desktop's point `origin` (in toolbox pixels) is at the desktop element's
+    // corner. See layout(). The windows lie on `screen`, an element inside the desktop whose
+    // CSS pixels are device pixels (it is scaled by 1 / devicePixelRatio), so that every edge
+    // of a window is on a whole device pixel.
+    screen: null,
+    scale: 1,
+    origin: [0, 0],
+    ratio: 1,  // devicePixelRatio when the layout was made
+    resolution: null,  // the media query that says when devicePixelRatio changes
+
+    // A length in CSS pixels as a length on the screen element (device pixels), rounded.
+    devicePx: function(length) {
+      return Math.max(1, Math.round(length * TbBrowser.ratio)) + 'px';
+    },
+
+    // An event's position in global coordinates: the device pixels from the desktop element's
+    // corner divided by the scale, from the desktop's origin.
     position: function(event) {
       var desktop = TbBrowser.desktop;
       var box = desktop.getBoundingClientRect();
-      return [Math.floor(event.clientX - box.left - desktop.clientLeft),
-              Math.floor(event.clientY - box.top - desktop.clientTop)];
+      var k = TbBrowser.scale / TbBrowser.ratio;
+      return [Math.floor((event.clientX - box.left - desktop.clientLeft) / k) + TbBrowser.origin[0],
+              Math.floor((event.clientY - box.top - desktop.clientTop) / k) + TbBrowser.origin[1]];
+    },
+
+    // Chooses the scale and the origin, and puts every window where they say. The scale is the
+    // whole number nearest devicePixelRatio (so that a toolbox pixel stays about a CSS pixel
+    // at any zoom) or, when the windows do not fit in the viewport at that, the largest that
+    // fits, and at least 1: every toolbox pixel is then the same whole number of device pixels.
+    // The origin moves the windows' bounds (title bars included) into the viewport where the
+    // windows are placed beyond it and fit, and keeps their top-left corner in it where they do
+    // not fit.
+    layout: function() {
+      var ratio = window.devicePixelRatio || 1;
+      var room = [document.documentElement.clientWidth * ratio,
+                  document.documentElement.clientHeight * ratio];
+      var bounds = null;
+      for (var id in TbBrowser.windows) {
+        var f = TbBrowser.windows[id].frame;
+        bounds = bounds ? [Math.min(bounds[0], f[0]), Math.min(bounds[1], f[1]),
+                           Math.max(bounds[2], f[2]), Math.max(bounds[3], f[3])]
+                        : f.slice();
+      }
+      // The title bar with its outline, in device pixels.
+      var bar = (TbBrowser.TITLE_BAR_HEIGHT + 2) * ratio;
+      var scale = Math.max(1, Math.round(ratio));
+      if (bounds) {
+        while (scale > 1 && ((bounds[2] - bounds[0]) * scale > room[0] ||
+                             (bounds[3] - bounds[1]) * scale + bar > room[1]))
+          --scale;
+      }
+      var origin = [0, 0];
+      if (bounds) {
+        var top = bounds[1] - Math.ceil(bar / scale);
+        origin = [Math.min(bounds[0], Math.max(0, bounds[2] - Math.floor(room[0] / scale))),
+                  Math.min(top, Math.max(0, bounds[3] - Math.floor(room[1] / scale)))];
+      }
+      TbBrowser.scale = scale;
+      TbBrowser.ratio = ratio;
+      TbBrowser.origin = origin;
+      TbBrowser.screen.style.transform = ratio === 1 ? 'none' : 'scale(' + 1 / ratio + ')';
+      var right = 0, bottom = 0;
+      for (var id in TbBrowser.windows) {
+        var w = TbBrowser.windows[id], f = w.frame;
+        Object.assign(w.element.style, {
+          left: (f[0] - origin[0]) * scale + 'px',
+          top: (f[1] - origin[1]) * scale + 'px',
+          width: (f[2] - f[0]) * scale + 'px',
+          height: (f[3] - f[1]) * scale + 'px',
+        });
+        TbBrowser.sizeFrame(w);
+        right = Math.max(right, f[2] - origin[0]);
+        bottom = Math.max(bottom, f[3] - origin[1]);
+      }
+      // The desktop at least as large as the windows on it, so that the page scrolls to every
+      // part of them.
+      TbBrowser.desktop.style.minWidth = right * scale / ratio + 'px';
+      TbBrowser.desktop.style.minHeight = bottom * scale / ratio + 'px';
+      TbBrowser.watchResolution();
+    },
+
+    // The window frame's sizes, given in CSS pixels, on the screen element: the outline, and
+    // the title bar above the canvas with its close control.
+    sizeFrame: function(w) {
+      var px = TbBrowser.devicePx, line = px(1);
+      w.element.style.boxShadow =
+          '0 0 0 ' + line + ' #000, ' + px(3) + ' ' + px(4) + ' ' + px(10) + ' rgba(0, 0, 0, 0.35)';
+      Object.assign(w.bar.style, {
+        // Its outline lies on the row above the canvas, and covers none of the canvas's pixels.
+        bottom: 'calc(100% + ' + line + ')',
+        height: px(TbBrowser.TITLE_BAR_HEIGHT),
+        lineHeight: px(TbBrowser.TITLE_BAR_HEIGHT),
+        boxShadow: '0 0 0 ' + line + ' #000',
+        fontSize: px(13),
+      });
+      Object.assign(w.close.style, {
+        right: px(3),
+        top: px(2),
+        width: px(18),
+        height: px(18),
+        borderWidth: line,
+        borderRadius: px(3),
+        fontSize: px(14),
+        lineHeight: px(14),
+      });
+    },
+
+    // Lays the windows out again when devicePixelRatio changes (a zoom, the window moved to
+    // another screen); a resize of the viewport comes as a resize event.
+    watchResolution: function() {
+      var ratio = TbBrowser.ratio;
+      if (TbBrowser.resolution && TbBrowser.resolution.ratio === ratio)
+        return;
+      TbBrowser.unwatchResolution();
+      var query = window.matchMedia('(resolution: ' + ratio + 'dppx)');
+      var handler = function() { TbBrowser.layout(); };
+      query.addEventListener('change', handler);
+      TbBrowser.resolution = {query: query, handler: handler, ratio: ratio};
+    },
+
+    unwatchResolution: function() {
+      var r = TbBrowser.resolution;
+      if (r)
+        r.query.removeEventListener('change', r.handler);
+      TbBrowser.resolution = null;
     },
 
     push: function(kind, at, window, key) {
@@ -142,18 +262,6 @@ mergeInto(LibraryManager.library, {
       TbBrowser.listening.push([target, type, handler]);
     },
 
-    // Makes the desktop at least as large as the windows on it, so that the page scrolls to
-    // every part of them.
-    fit: function() {
-      var right = 0, bottom = 0;
-      for (var id in TbBrowser.windows) {
-        var w = TbBrowser.windows[id];
-        right = Math.max(right, w.right);
-        bottom = Math.max(bottom, w.bottom);
-      }
-      TbBrowser.desktop.style.minWidth = right + 'px';
-      TbBrowser.desktop.style.minHeight = bottom + 'px';
-    },
   },
 
   tb_browser_start__deps: ['$TbBrowser'],
@@ -166,11 +274,17 @@ mergeInto(LibraryManager.library, {
     if (getComputedStyle(desktop).position === 'static')
       desktop.style.position = 'relative';
     TbBrowser.desktop = desktop;
+    var screen = document.createElement('div');
+    screen.className = 'browser-host-screen';
+    Object.assign(screen.style, {position: 'absolute', left: '0', top: '0', transformOrigin: '0 0'});
+    desktop.appendChild(screen);
+    TbBrowser.screen = screen;
     TbBrowser.listen(window, 'pointermove', TbBrowser.onPointerMove);
     TbBrowser.listen(window, 'pointerup', TbBrowser.onPointerUp);
     TbBrowser.listen(window, 'pointercancel', TbBrowser.onPointerLost);
     TbBrowser.listen(window, 'lostpointercapture', TbBrowser.onPointerLost);
     TbBrowser.listen(window, 'keydown', TbBrowser.onKeyDown);
+    TbBrowser.listen(window, 'resize', TbBrowser.layout);
     Module['browserHost'] = TbBrowser;
   },
 
@@ -180,9 +294,9 @@ mergeInto(LibraryManager.library, {
       l[0].removeEventListener(l[1], l[2], true);
     });
     TbBrowser.listening = [];
-    for (var id in TbBrowser.windows)
-      TbBrowser.windows[id].element.remove();
+    TbBrowser.unwatchResolution();
     TbBrowser.windows = {};
+    TbBrowser.screen.remove();
     TbBrowser.input = [];
     TbBrowser.down = false;
     TbBrowser.wake = null;
@@ -201,12 +315,7 @@ mergeInto(LibraryManager.library, {
     element.dataset.window = id;
     Object.assign(element.style, {
       position: 'absolute',
-      left: left + 'px',
-      top: top + 'px',
-      width: width + 'px',
-      height: height + 'px',
       zIndex: TbBrowser.nextLayer++,
-      boxShadow: '0 0 0 1px #000, 3px 4px 10px rgba(0, 0, 0, 0.35)',
     });
 
     var bar = document.createElement('div');
@@ -215,12 +324,8 @@ mergeInto(LibraryManager.library, {
       position: 'absolute',
       left: '0',
       right: '0',
-      bottom: '100%',
-      height: TbBrowser.TITLE_BAR_HEIGHT + 'px',
-      lineHeight: TbBrowser.TITLE_BAR_HEIGHT + 'px',
-      boxShadow: '0 0 0 1px #000',
       background: '#e4e4e4',
-      font: '13px sans-serif',
+      fontFamily: 'sans-serif',
       textAlign: 'center',
       whiteSpace: 'nowrap',
       overflow: 'hidden',
@@ -237,15 +342,11 @@ mergeInto(LibraryManager.library, {
     close.textContent = '\u00d7';
     Object.assign(close.style, {
       position: 'absolute',
-      right: '3px',
-      top: '2px',
-      width: '18px',
-      height: '18px',
       padding: '0',
-      border: '1px solid #777',
-      borderRadius: '3px',
+      borderStyle: 'solid',
+      borderColor: '#777',
       background: '#f6f6f6',
-      font: '14px/14px sans-serif',
+      fontFamily: 'sans-serif',
       cursor: 'pointer',
     });
     close.addEventListener('click', function() {
@@ -258,8 +359,8 @@ mergeInto(LibraryManager.library, {
     canvas.height = height;
     Object.assign(canvas.style, {
       display: 'block',
-      width: width + 'px',
-      height: height + 'px',
+      width: '100%',
+      height: '100%',
       touchAction: 'none',
       imageRendering: 'pixelated',
     });
@@ -269,15 +370,16 @@ mergeInto(LibraryManager.library, {
 
     element.appendChild(bar);
     element.appendChild(canvas);
-    TbBrowser.desktop.appendChild(element);
+    TbBrowser.screen.appendChild(element);
     TbBrowser.windows[id] = {
       element: element,
+      bar: bar,
+      close: close,
       context: context,
       image: null,
-      right: left + width,
-      bottom: top + height,
+      frame: [left, top, left + width, top + height],
     };
-    TbBrowser.fit();
+    TbBrowser.layout();
     return id;
   },
 
@@ -288,7 +390,7 @@ mergeInto(LibraryManager.library, {
       return;
     w.element.remove();
     delete TbBrowser.windows[id];
-    TbBrowser.fit();
+    TbBrowser.layout();
   },
 
   // The canvas takes its dirty rectangles straight from the program's memory: one image over the
