@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/shared/ImageTurns.h"
 #include "host/shared/PixelFormat.h"
 #include "host/shared/StaleAreas.h"
 
@@ -44,11 +45,13 @@ const wl_registry_listener registryListener = {onGlobal, onGlobalGone};
 struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint8_t* pixels = nullptr;
-    bool busy = false;  // the compositor may still read it
+    ImageTurns* turns = nullptr;  // which says whether the compositor may still read it
+    int index = 0;
 };
 
 void onRelease(void* data, wl_buffer*) {
-    static_cast<Buffer*>(data)->busy = false;
+    const auto* b = static_cast<Buffer*>(data);
+    b->turns->released(b->index);
 }
 
 const wl_buffer_listener bufferListener = {onRelease};
@@ -140,6 +143,8 @@ class WaylandSurface final : public NativeSurface {
         for (std::size_t i = 0; i < buffers_.size(); ++i) {
             Buffer& b = buffers_[i];
             b.pixels = memory_ + one * i;
+            b.turns = &turns_;
+            b.index = static_cast<int>(i);
             b.buffer = wl_shm_pool_create_buffer(pool_, static_cast<int32_t>(one * i), deviceWidth_,
                                                  deviceHeight_, stride_, WL_SHM_FORMAT_XRGB8888);
             wl_buffer_add_listener(b.buffer, &bufferListener, &b);
@@ -173,7 +178,7 @@ class WaylandSurface final : public NativeSurface {
         if (areas.empty())
             return;
         Buffer& b = freeBuffer();
-        for (const Box& area : stale_.bringUp(static_cast<int>(&b - buffers_.data()), areas))
+        for (const Box& area : stale_.bringUp(b.index, areas))
             converter_.convert(pixels, area, scale_, b.pixels, stride_);
         // The first present fills the other buffer too, as the window opens: filled in the
         // first drag, it would make that drag's second step convert the whole window.
@@ -214,26 +219,24 @@ class WaylandSurface final : public NativeSurface {
   private:
     void commit(Buffer& b, const std::vector<Box>& areas) {
         wl_surface_attach(surface_, b.buffer, 0, 0);
-        for (const Box& a : areas) {
-            wl_surface_damage_buffer(surface_, a.left * scale_, a.top * scale_, a.width() * scale_,
-                                     a.height() * scale_);
-        }
+        forEachDeviceArea(
+            areas, scale_, Box::fromSize(deviceWidth_, deviceHeight_), [&](const Box& d) {
+                wl_surface_damage_buffer(surface_, d.left, d.top, d.width(), d.height());
+            });
         wl_surface_commit(surface_);
-        b.busy = true;
+        turns_.sent(b.index);
     }
 
-    // A buffer the compositor no longer reads; waits for one when it holds both.
+    // A buffer the compositor no longer reads, after the releases it has sent; waits for
+    // one when it holds both.
     Buffer& freeBuffer() {
-        for (;;) {
-            if (wl_display_dispatch_queue_pending(display_, queue_) < 0)
-                lost();
-            for (Buffer& b : buffers_) {
-                if (!b.busy)
-                    return b;
-            }
+        if (wl_display_dispatch_queue_pending(display_, queue_) < 0)
+            lost();
+        const int i = turns_.take([&](int) {
             if (wl_display_dispatch_queue(display_, queue_) < 0)
                 lost();
-        }
+        });
+        return buffers_[static_cast<std::size_t>(i)];
     }
 
     void flush() {
@@ -261,6 +264,7 @@ class WaylandSurface final : public NativeSurface {
     std::uint8_t* memory_ = nullptr;
     wl_shm_pool* pool_ = nullptr;
     std::array<Buffer, 2> buffers_;
+    ImageTurns turns_{2};
     wl_buffer* background_ = nullptr;
     wl_surface* surface_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/shared/ImageTurns.h"
 #include "host/shared/PixelFormat.h"
 #include "host/shared/StaleAreas.h"
 
@@ -132,8 +133,9 @@ class X11Surface final : public NativeSurface {
             if (!i.shared)
                 break;
         }
-        stale_ = std::make_unique<StaleAreas>(images_[1].image != nullptr ? 2 : 1,
-                                              Box::fromSize(width_, height_));
+        const int images = images_[1].image != nullptr ? 2 : 1;
+        turns_ = ImageTurns(images);
+        stale_ = std::make_unique<StaleAreas>(images, Box::fromSize(width_, height_));
         XGCValues values{};
         values.graphics_exposures = False;
         gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
@@ -151,9 +153,11 @@ class X11Surface final : public NativeSurface {
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
         if (areas.empty())
             return;
-        const int turn = images_[1].image != nullptr ? 1 - last_ : 0;
+        const int turn = turns_.take([&](int i) {
+            waitUntilRead(images_[static_cast<std::size_t>(i)]);
+            turns_.released(i);
+        });
         Image& target = images_[static_cast<std::size_t>(turn)];
-        waitUntilRead(target);
         for (const Box& area : stale_->bringUp(turn, areas))
             convert(pixels, area, target);
         // The first present fills the other image too: its memory is touched here, as the
@@ -165,17 +169,10 @@ class X11Surface final : public NativeSurface {
             convert(pixels, pixels.bounds(), images_[static_cast<std::size_t>(other)]);
             stale_->caughtUp(other);
         }
-        last_ = turn;
         rects_.clear();
-        const Box limit = Box::fromSize(width_ * scale_, height_ * scale_);
-        for (const Box& area : areas) {
-            const Box b = intersect(Box::ltrb(area.left * scale_, area.top * scale_,
-                                              area.right * scale_, area.bottom * scale_),
-                                    limit);
-            if (!b.empty())
-                rects_.push_back(rectangle(b));
-        }
-        send(target);
+        forEachDeviceArea(areas, scale_, Box::fromSize(width_ * scale_, height_ * scale_),
+                          [&](const Box& b) { rects_.push_back(rectangle(b)); });
+        send(turn);
         // The window's first present is its largest, and the server's first copy into the
         // screen touches the screen's memory too: it is waited for here, as the window
         // opens, and not by the first drag, which would wait for it at its second step.
@@ -189,9 +186,8 @@ class X11Surface final : public NativeSurface {
         const Box b = intersect(deviceArea, Box::fromSize(width_ * scale_, height_ * scale_));
         if (b.empty())
             return;
-        // The image last presented holds all that was shown.
         rects_.assign(1, rectangle(b));
-        send(images_[static_cast<std::size_t>(last_)]);
+        send(turns_.shown());
     }
 
   private:
@@ -294,8 +290,10 @@ class X11Surface final : public NativeSurface {
 
     // With shared memory, one request for all the rectangles: the image's bounding box, clipped
     // to them, and the server says when it has read it. Without, each rectangle's pixels travel
-    // in a request of their own.
-    void send(Image& i) {
+    // in a request of their own. The image is then the one shown.
+    void send(int index) {
+        turns_.sent(index);
+        Image& i = images_[static_cast<std::size_t>(index)];
         if (rects_.empty())
             return;
         if (!i.shared) {
@@ -325,7 +323,7 @@ class X11Surface final : public NativeSurface {
     int width_, height_, scale_;
     std::unique_ptr<PixelConverter> converter_;
     std::array<Image, 2> images_;
-    int last_ = 0;        // the image presented last
+    ImageTurns turns_{1};
     bool shown_ = false;  // whether anything has been presented
     std::unique_ptr<StaleAreas> stale_;
     GC gc_ = nullptr;
