@@ -92,6 +92,30 @@ Dialog::Dialog(Host& host, DialogTemplate dialogTemplate, std::unique_ptr<Font> 
       window_(std::move(opened)) {
     draw();
     show();
+    describe();
+}
+
+void Dialog::describe() {
+    std::vector<ItemDescription> described;
+    for (const DialogItem& item : template_.items) {
+        ItemDescription d;
+        switch (item.kind) {
+            case ItemKind::Button:
+                d.kind = ItemDescription::Kind::Button;
+                break;
+            case ItemKind::StaticText:
+                d.kind = ItemDescription::Kind::Text;
+                break;
+            case ItemKind::UserItem:
+                d.kind = ItemDescription::Kind::Area;
+                break;
+        }
+        d.box = boxOf(item);
+        d.text = item.text;
+        d.enabled = item.enabled;
+        described.push_back(std::move(d));
+    }
+    window_.hostWindow().describeItems(described);
 }
 
 void Dialog::show() {

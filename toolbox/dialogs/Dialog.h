@@ -70,6 +70,8 @@ class Dialog : public Counted<Dialog> {
     static constexpr std::chrono::milliseconds kKeyFlash{100};
 
     void show();
+    // Tells the window what its items are (see HostWindow::describeItems).
+    void describe();
 
     Host& host_;
     DialogTemplate template_;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <string>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/Screen.h"
@@ -45,10 +46,27 @@ struct WindowRequest {
 
 // A window on the host. It shows what its port presents; when the window system loses what it
 // showed, the host repaints it from the last presented pixels without asking the toolbox.
+// One of a dialog's items as a window shows it, for a host that offers the items to the keyboard
+// and to assistive technology as well as drawing them (a web page's buttons and text).
+struct ItemDescription {
+    enum class Kind {
+        Button,  // takes a click; `text` is its name
+        Text,    // static text
+        Area,    // an area the program draws in and that takes presses
+    };
+    Kind kind = Kind::Area;
+    Box box;  // in the window's local coordinates
+    std::string text;
+    bool enabled = false;
+};
+
 class HostWindow : public Screen {
   public:
     // The content area in global coordinates.
     virtual Box frame() const = 0;
+    // The items the window shows, in their order, once they are drawn. Most hosts have no use
+    // for them: only the pixels are shown.
+    virtual void describeItems(const std::vector<ItemDescription>& /*items*/) {}
 };
 
 class Host {

@@ -20,6 +20,10 @@ void tb_browser_close(int window);
 // width x height window on its canvas.
 void tb_browser_present(int window, const void* rgba, int width, int height, const int* boxes,
                         int count);
+// Describes item `number` (from 1) of a window: its kind (ItemDescription::Kind's order), box
+// (left, top, right, bottom, in the window), text and whether it is enabled.
+void tb_browser_describe(int window, int number, int kind, int left, int top, int right, int bottom,
+                         const char* text, int enabled);
 void tb_browser_show_arrow();
 // Fills `record` with the oldest input not yet taken (kind, x, y, window, key) and returns 1, or
 // returns 0 when there is none.
@@ -178,6 +182,17 @@ void BrowserWindow::present(const PixelBuffer& pixels, const std::vector<Box>& a
     if (!boxes.empty()) {
         tb_browser_present(id_, rgba_.data(), width, frame_.height(), boxes.data(),
                            static_cast<int>(boxes.size() / 4));
+    }
+}
+
+void BrowserWindow::describeItems(const std::vector<ItemDescription>& items) {
+    if (host_ == nullptr)
+        return;
+    int number = 0;
+    for (const ItemDescription& item : items) {
+        const Box& b = item.box;
+        tb_browser_describe(id_, ++number, static_cast<int>(item.kind), b.left, b.top, b.right,
+                            b.bottom, item.text.c_str(), item.enabled ? 1 : 0);
     }
 }
 

@@ -37,6 +37,9 @@ class BrowserWindow : public HostWindow {
     // the canvas in a few boxes that cover them (see kPutBand in BrowserHost.cpp); the rest of
     // the canvas is left as it is.
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override;
+    // Puts a real button over each enabled drawn one, the static text as text, and a named area
+    // over the areas the program draws in, for the keyboard and assistive technology.
+    void describeItems(const std::vector<ItemDescription>& items) override;
 
   private:
     friend class BrowserHost;

@@ -151,6 +151,28 @@ mergeInto(LibraryManager.library, {
         fontSize: px(14),
         lineHeight: px(14),
       });
+      var k = TbBrowser.scale;
+      w.items.forEach(function(item) {
+        var b = item.box;
+        Object.assign(item.element.style, {
+          left: b[0] * k + 'px',
+          top: b[1] * k + 'px',
+          width: (b[2] - b[0]) * k + 'px',
+          height: (b[3] - b[1]) * k + 'px',
+          fontSize: 12 * k + 'px',
+        });
+      });
+    },
+
+    // Shows where the keyboard is: an outline around the focused button.
+    onItemFocus: function(event) {
+      var px = TbBrowser.devicePx;
+      event.target.style.outline = px(2) + ' solid #1565c0';
+      event.target.style.outlineOffset = px(1);
+    },
+
+    onItemBlur: function(event) {
+      event.target.style.outline = 'none';
     },
 
     // Lays the windows out again when devicePixelRatio changes (a zoom, the window moved to
@@ -249,6 +271,11 @@ mergeInto(LibraryManager.library, {
     onKeyDown: function(event) {
       if (event.repeat || event.isComposing)
         return;
+      // Return or Space on one of the page's buttons is that button's click.
+      var target = event.target;
+      if ((event.key === 'Enter' || event.key === ' ') && target instanceof HTMLButtonElement &&
+          TbBrowser.desktop.contains(target))
+        return;
       var key = TbBrowser.OTHER;
       if (event.key === 'Enter')
         key = event.code === 'NumpadEnter' ? TbBrowser.ENTER : TbBrowser.RETURN;
@@ -313,6 +340,8 @@ mergeInto(LibraryManager.library, {
     var id = TbBrowser.nextId++;
     element.className = 'browser-host-window';
     element.dataset.window = id;
+    element.setAttribute('role', 'dialog');
+    element.setAttribute('aria-labelledby', 'browser-host-title-' + id);
     Object.assign(element.style, {
       position: 'absolute',
       zIndex: TbBrowser.nextLayer++,
@@ -333,6 +362,7 @@ mergeInto(LibraryManager.library, {
     });
     var name = document.createElement('span');
     name.className = 'browser-host-title';
+    name.id = 'browser-host-title-' + id;
     name.textContent = UTF8ToString(title);
     var close = document.createElement('button');
     close.type = 'button';
@@ -364,6 +394,8 @@ mergeInto(LibraryManager.library, {
       touchAction: 'none',
       imageRendering: 'pixelated',
     });
+    // What the canvas shows is told by the items' elements over it (tb_browser_describe).
+    canvas.setAttribute('aria-hidden', 'true');
     canvas.addEventListener('pointerdown', function(event) {
       TbBrowser.onPointerDown(id, canvas, event);
     });
@@ -375,6 +407,7 @@ mergeInto(LibraryManager.library, {
       element: element,
       bar: bar,
       close: close,
+      items: [],
       context: context,
       image: null,
       frame: [left, top, left + width, top + height],
@@ -414,6 +447,65 @@ mergeInto(LibraryManager.library, {
       TbBrowser.putPixels += width * height;
     }
     TbBrowser.putTime += performance.now() - started;
+  },
+
+  // An element over item `number` of the window, for the keyboard and assistive technology;
+  // the canvas shows the item, and pointer input goes through the element to the canvas. Kinds
+  // as ItemDescription::Kind: 0 a button (a real one, when enabled, whose click is a click on
+  // the drawn one), 1 static text, 2 an area the program draws in.
+  tb_browser_describe__deps: ['$TbBrowser'],
+  tb_browser_describe: function(id, number, kind, left, top, right, bottom, text, enabled) {
+    var w = TbBrowser.windows[id];
+    if (!w)
+      return;
+    text = UTF8ToString(text);
+    var element;
+    if (kind === 0) {
+      if (!enabled)
+        return;
+      element = document.createElement('button');
+      element.type = 'button';
+      element.textContent = text;
+      element.addEventListener('focus', TbBrowser.onItemFocus);
+      element.addEventListener('blur', TbBrowser.onItemBlur);
+      element.addEventListener('click', function() {
+        if (TbBrowser.down || !TbBrowser.windows[id])
+          return;
+        var at = [w.frame[0] + ((left + right) >> 1), w.frame[1] + ((top + bottom) >> 1)];
+        TbBrowser.push(TbBrowser.PRESS, at, id);
+        TbBrowser.push(TbBrowser.RELEASE, at, id);
+      });
+    } else if (kind === 1) {
+      element = document.createElement('p');
+      element.id = 'browser-host-text-' + id + '-' + number;
+      element.textContent = text;
+      var described = w.element.getAttribute('aria-describedby');
+      w.element.setAttribute('aria-describedby',
+                             (described ? described + ' ' : '') + element.id);
+    } else {
+      element = document.createElement('div');
+      element.setAttribute('role', 'application');
+      element.setAttribute('aria-roledescription', 'drawing area');
+      element.setAttribute('aria-label',
+                           'Drawing area: hold the pointer down in it and drag');
+    }
+    element.className = 'browser-host-item';
+    element.dataset.item = number;
+    Object.assign(element.style, {
+      position: 'absolute',
+      boxSizing: 'border-box',
+      margin: '0',
+      padding: '0',
+      border: 'none',
+      background: 'transparent',
+      color: 'transparent',
+      overflow: 'hidden',
+      pointerEvents: 'none',
+      fontFamily: 'sans-serif',
+    });
+    w.element.appendChild(element);
+    w.items.push({element: element, box: [left, top, right, bottom]});
+    TbBrowser.sizeFrame(w);
   },
 
   tb_browser_show_arrow__deps: ['$TbBrowser'],
