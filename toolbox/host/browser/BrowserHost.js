@@ -312,6 +312,8 @@ mergeInto(LibraryManager.library, {
     TbBrowser.listen(window, 'lostpointercapture', TbBrowser.onPointerLost);
     TbBrowser.listen(window, 'keydown', TbBrowser.onKeyDown);
     TbBrowser.listen(window, 'resize', TbBrowser.layout);
+    // The program's memory too, so that a test can tell it goes with the program.
+    TbBrowser.memory = wasmMemory;
     Module['browserHost'] = TbBrowser;
   },
 
