@@ -48,6 +48,15 @@ class WindowTestCase(test_program.ProgramTestCase):
         self.assertEqual(program.wait(5), 0, program.error_lines())
         self.assertEqual(program.error_lines(), [])
 
+    def assertNotDragging(self, frame, before, name):
+        """A program still dragging draws the band where the bare pointer goes: bring the
+        pointer back over the window and see that the dialog stays as it was."""
+        inside = self.screen_point(frame, DIALOG.drag_from)
+        self.server.xdotool("mousemove", inside[0] + 90, inside[1] + 70)
+        self.window_shows(frame, before, name)
+        time.sleep(0.15)
+        self.assertImagesEqual(self.server.screenshot().crop(*frame), before, name)
+
     def dialog_pixels(self):
         """The dialog as the port holds it, from a plain server that shows it as it is."""
         program, _, frame = self.open_dialog()
@@ -75,15 +84,6 @@ class FlickTests(WindowTestCase):
         x, y = self.screen_point(frame, local)
         self.server.xdotool("mousemove", x, y, "mousedown", 1, "mousemove", *FAR_AWAY,
                             "mouseup", 1)
-
-    def assertNotDragging(self, frame, before, name):
-        """A program still dragging draws the band where the bare pointer goes: bring the
-        pointer back over the window and see that the dialog stays as it was."""
-        inside = self.screen_point(frame, DIALOG.drag_from)
-        self.server.xdotool("mousemove", inside[0] + 90, inside[1] + 70)
-        self.window_shows(frame, before, name)
-        time.sleep(0.15)
-        self.assertImagesEqual(self.server.screenshot().crop(*frame), before, name)
 
     def check_flicks(self, core):
         program, _, frame = self.open_dialog_on(core)

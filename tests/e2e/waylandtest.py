@@ -144,11 +144,14 @@ class Compositor:
     """A private headless sway, with wayvnc for input, stopped (killed if need be) on exit.
 
     Positions given to its methods are in the compositor's logical coordinates, as window
-    positions are; with an output scale the input and the screenshots are scaled to match."""
+    positions are; with an output scale the input and the screenshots are scaled to match.
+    Windows open on the first output, HEADLESS-1; with `second_output` (a width and height)
+    a second, HEADLESS-2, lies to its right."""
 
-    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, scale=1):
+    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, scale=1, second_output=None):
         self.size = (width, height)
         self.scale = scale
+        self.second_output = second_output
         self.processes = []
         self.input = None
 
@@ -160,9 +163,15 @@ class Compositor:
         os.chmod(self.cursors, 0o755)
         write_invisible_cursor_theme(self.cursors)
         config = os.path.join(self.runtime, "sway.conf")
+        outputs = (f"output HEADLESS-1 mode {self.size[0]}x{self.size[1]} position 0 0 "
+                   f"scale {self.scale}\n"
+                   "output HEADLESS-1 bg #336699 solid_color\n")
+        if self.second_output is not None:
+            outputs += (f"output HEADLESS-2 mode {self.second_output[0]}x{self.second_output[1]} "
+                        f"position {self.size[0]} 0 scale 1\n"
+                        "output HEADLESS-2 bg #996633 solid_color\n")
         with open(config, "w") as f:
-            f.write(f"output HEADLESS-1 mode {self.size[0]}x{self.size[1]} scale {self.scale}\n"
-                    "output HEADLESS-1 bg #336699 solid_color\n"
+            f.write(outputs +
                     "default_border none\n"
                     "default_floating_border none\n"
                     'for_window [title=".*"] floating enable\n'
@@ -172,7 +181,9 @@ class Compositor:
         self.log = tempfile.TemporaryFile()
         self.sway = self._start_as_nobody(["sway", "-c", config],
                                           WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                                          WLR_LIBINPUT_NO_DEVICES="1")
+                                          WLR_LIBINPUT_NO_DEVICES="1",
+                                          WLR_HEADLESS_OUTPUTS="1" if self.second_output is None
+                                          else "2")
         self.display = self._wait_for(lambda: next(
             (n for n in os.listdir(self.runtime)
              if n.startswith("wayland-") and not n.endswith(".lock")), None), "its socket")
@@ -183,7 +194,8 @@ class Compositor:
         open(vnc_config, "w").close()
         os.chmod(vnc_config, 0o644)
         vnc_socket = os.path.join(self.runtime, "vnc.sock")
-        self._start_as_nobody(["wayvnc", "-C", vnc_config, "-u", vnc_socket],
+        # Positions given to the VNC server are on the first output.
+        self._start_as_nobody(["wayvnc", "-C", vnc_config, "-o", "HEADLESS-1", "-u", vnc_socket],
                               WAYLAND_DISPLAY=self.display)
         self._wait_for(lambda: os.path.exists(vnc_socket) or None, "its VNC server")
         self.input = VncInput(vnc_socket)
@@ -249,6 +261,12 @@ class Compositor:
         if done.returncode != 0:
             raise RuntimeError(f"{args[0]} failed ({done.returncode}): {done.stderr.decode()}")
         return done.stdout
+
+    def switch_output(self, name, on):
+        """What `swaymsg output NAME enable|disable` does, as a user turns an output off and on.
+        (This compositor cannot turn a headless output off: it says so in its log, and what it
+        does then to the windows' input is what the tests see.)"""
+        self.run("swaymsg", "output", name, "enable" if on else "disable")
 
     def screenshot(self):
         """The output in logical coordinates: with a scale, every s-th device pixel."""

@@ -502,14 +502,15 @@ class TestCase(unittest.TestCase):
     # (see waylandtest.py); E2E_SERVER chooses for the tests that can run on either.
     server_kind = os.environ.get("E2E_SERVER", "x11")
 
-    def new_server(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, depth=24, **x_server):
+    def new_server(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, depth=24, **settings):
         """Starts another display server for the rest of the test case, in place of the
-        last; `x_server` are XServer's further settings."""
+        last; `settings` are XServer's or the Compositor's further settings."""
         if self.server_kind == "wayland":
             import waylandtest
-            self.server = waylandtest.Compositor(width, height, getattr(self, "scale", 1))
+            self.server = waylandtest.Compositor(width, height, getattr(self, "scale", 1),
+                                                 **settings)
         else:
-            self.server = XServer(width, height, depth, **x_server)
+            self.server = XServer(width, height, depth, **settings)
         self.server.__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
         return self.server

@@ -363,6 +363,10 @@ bool SdlHost::take(const SDL_Event& event) {
             if (system_->asksPointer() || event.button.button != SDL_BUTTON_LEFT)
                 return false;
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (sdlButtonStale_) {
+                sdlCaughtUp_ = sdlCaughtUp_ || !down;
+                return false;
+            }
             SdlWindow* w = windowWithId(event.button.windowID);
             if (w == nullptr && !windows_.empty())
                 w = windows_.back();
@@ -400,6 +404,17 @@ bool SdlHost::take(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     queue(InputEvent::Kind::Close, w);
                     break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    // The pointer taken away with the button held (see mayTakeHeldPointer):
+                    // the release never comes, so the button is taken as let go, which ends a
+                    // drag, and the presses come from the window system until SDL sees one.
+                    if (w->native_ && w->native_->mayTakeHeldPointer() && button_.live()) {
+                        button_.set(false);
+                        sdlButtonStale_ = true;
+                        sdlCaughtUp_ = false;
+                        return true;
+                    }
+                    break;
                 default:
                     break;
             }
@@ -417,11 +432,33 @@ bool SdlHost::take(const SDL_Event& event) {
 }
 
 void SdlHost::takeQueued() {
+    // The windows' own pointers have what was read for the events SDL holds, and perhaps more.
+    takeButtonChanges();
     SDL_Event batch[64];
     int count = 0;
     while ((count = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
         for (int i = 0; i < count; ++i)
             inputChanged_ = take(batch[i]) || inputChanged_;
+    }
+    // SDL has seen a release: from the next reading on, its presses are to be believed again.
+    if (sdlCaughtUp_)
+        sdlButtonStale_ = sdlCaughtUp_ = false;
+}
+
+void SdlHost::takeButtonChanges() {
+    // Every window's are taken, so that none piles up; each window's pointer tells of them
+    // all, and the last window's are used.
+    for (SdlWindow* w : windows_) {
+        if (!w->native_)
+            continue;
+        for (const ButtonChange& change : w->native_->takeButtonChanges()) {
+            if (!sdlButtonStale_ || w != windows_.back())
+                continue;
+            pointer_ = w->toGlobal(change.x, change.y);
+            button_.set(change.down);
+            inputChanged_ = true;
+            queue(change.down ? InputEvent::Kind::Press : InputEvent::Kind::Release, w);
+        }
     }
 }
 
@@ -475,6 +512,14 @@ InputEvent SdlHost::nextEvent() {
     int failedWaits = 0;
     while (events_.empty()) {
         SDL_Event event;
+        // While SDL's button is stale the presses come from the window system itself, which
+        // SDL's wait does not wake for: the wait looks again every kIdleWaitMs meanwhile.
+        if (sdlButtonStale_) {
+            if (SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0)
+                take(event);
+            takeQueued();
+            continue;
+        }
         if (SDL_WaitEvent(&event) == 0) {
             if (++failedWaits >= kFailedWaitsMeaningLost) {
                 fatal(

@@ -103,6 +103,9 @@ class SdlHost : public Host {
     // Asks the window system where the pointer is and whether the button is down; returns
     // whether either changed.
     bool askPointer();
+    // Takes the presses and releases the windows' systems told of themselves, which count
+    // while SDL's idea of the button is stale.
+    void takeButtonChanges();
     SdlWindow* windowWithId(unsigned id) const;
     SdlWindow* windowWithNative(unsigned long native) const;
     void queue(InputEvent::Kind kind, SdlWindow* window);
@@ -113,6 +116,11 @@ class SdlHost : public Host {
     // Device pixels per unit of a window's size and of pointer positions.
     int deviceScale_ = 1;
     SDL_Cursor* arrow_ = nullptr;
+    // Whether SDL still thinks the button is down after the window system took the pointer
+    // with the button held (until SDL sees a release it drops presses), and whether it has
+    // seen one since.
+    bool sdlButtonStale_ = false;
+    bool sdlCaughtUp_ = false;
     std::vector<SdlWindow*> windows_;
     std::deque<InputEvent> events_;
     GlobalPoint pointer_;

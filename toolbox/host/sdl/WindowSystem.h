@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/Result.h"
@@ -44,6 +45,12 @@ struct PointerState {
     bool down = false;
 };
 
+// A press (down) or release of the left button, at (x, y) of the window in its units.
+struct ButtonChange {
+    bool down = false;
+    int x = 0, y = 0;
+};
+
 // A window's part on its window system: what shows its pixels, and what the host asks of the
 // window beyond what SDL tells.
 class NativeWindow {
@@ -63,6 +70,14 @@ class NativeWindow {
     // The pointer and the button as the window system sees them now, whatever window, grab or
     // focus the events went to; none when it cannot be asked.
     virtual std::optional<PointerState> askPointer() const { return std::nullopt; }
+    // Whether the window system may take the pointer from the window while the button is held
+    // and never send the release. SDL then goes on thinking the button is down and drops the
+    // next press; the host takes the pointer leaving with the button held as the release, and
+    // the presses from takeButtonChanges until SDL has seen a release.
+    virtual bool mayTakeHeldPointer() const { return false; }
+    // The presses and releases the window system told of since the last call, from what has
+    // been read from it, through a pointer of the host's own beside SDL's; never waits.
+    virtual std::vector<ButtonChange> takeButtonChanges() { return {}; }
     // The window is shown again after being hidden.
     virtual void shownAgain() {}
     // SDL says the window was exposed; `whole` is all of it, in device pixels. The window

@@ -9,6 +9,7 @@
 
 #include "host/sdl/SdlHost.h"
 #include "host/sdl/WindowSystem.h"
+#include "host/wayland/WaylandButton.h"
 #include "host/wayland/WaylandSurface.h"
 
 namespace tb {
@@ -36,10 +37,20 @@ const char* variable(const char* name) {
 
 class WaylandWindow final : public NativeWindow {
   public:
-    using NativeWindow::NativeWindow;
+    WaylandWindow(std::unique_ptr<NativeSurface> surface, std::unique_ptr<WaylandButton> button)
+        : NativeWindow(std::move(surface)), button_(std::move(button)) {}
 
     // A Wayland client is never told where its window lies.
     std::optional<SDL_Point> position() const override { return std::nullopt; }
+
+    // sway 1.7 does, when an output is turned off or on during a drag.
+    bool mayTakeHeldPointer() const override { return button_ != nullptr; }
+    std::vector<ButtonChange> takeButtonChanges() override {
+        return button_ != nullptr ? button_->takeChanges() : std::vector<ButtonChange>{};
+    }
+
+  private:
+    std::unique_ptr<WaylandButton> button_;
 };
 
 class WaylandSystem final : public WindowSystem {
@@ -77,7 +88,8 @@ class WaylandSystem final : public WindowSystem {
                                deviceScale_, faults_.onFatal);
         if (!surface)
             return Failure{surface.error()};
-        return std::unique_ptr<NativeWindow>(std::make_unique<WaylandWindow>(std::move(*surface)));
+        return std::unique_ptr<NativeWindow>(std::make_unique<WaylandWindow>(
+            std::move(*surface), makeWaylandButton(info.info.wl.display)));
     }
 
   private:
