@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +21,9 @@
 
 #include "resources/DialogTemplate.h"
 #include "resources/TemplateText.h"
+#ifndef _WIN32
 #include "support/InChild.h"
+#endif
 #include "support/Printers.h"
 #include "support/ScratchFolder.h"
 
@@ -279,6 +286,21 @@ TEST_F(UnreadableFileTest, MissingFileOrFolderSaysWhy) {
               folder_.path().string() + ": cannot be read: it is a directory");
 }
 
+#ifdef _WIN32
+// A pipe whose server waits for a client, and a device: each is refused at once.
+TEST_F(UnreadableFileTest, AnythingButAFileOnADiskIsRefusedWithoutWaiting) {
+    const std::string pipe = "\\\\.\\pipe\\resources-tests-" + std::to_string(::_getpid());
+    const HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1,
+                                           4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    for (const std::filesystem::path& file :
+         {std::filesystem::path(pipe), std::filesystem::path("NUL")}) {
+        EXPECT_EQ(errorOf(tb::loadDialogTemplate(file, 7)),
+                  file.string() + ": cannot be read: not a regular file");
+    }
+    CloseHandle(server);
+}
+#else
 // What loading `file` says, from a child process that a few seconds' alarm ends if the load
 // waits. With `asOrdinaryUser` the child runs as an ordinary user: the superuser reads files
 // whatever their permissions, so a test run as root gives the child the identity of "nobody"
@@ -319,6 +341,8 @@ TEST_F(UnreadableFileTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
     }
     ::close(listening);
 }
+
+#endif
 
 TEST_F(UnreadableFileTest, OversizedFileIsRefused) {
     const std::filesystem::path file = folder_ / "big.json";

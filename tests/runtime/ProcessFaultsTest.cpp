@@ -2,10 +2,12 @@
 // makes SIGINT and SIGTERM end the process with one line, whatever the host.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -14,10 +16,15 @@
 #include <string>
 
 #include "runtime/Context.h"
+#ifndef _WIN32
 #include "support/InChild.h"
+#endif
 
 namespace {
 
+// On Windows the process meets these faults in their own form (console events, NUL), which the
+// program's end-to-end tests under Wine cover (tests/windows).
+#ifndef _WIN32
 // What is wrong with descriptor `fd`, which should be /dev/null open for `access`, or "".
 std::string notNull(int fd, int access, const struct stat& null) {
     struct stat status {};
@@ -92,6 +99,8 @@ TEST(ProcessFaults, InterruptAndTerminateEndAHeadlessRunWithOneLine) {
 }
 
 // Using the toolbox before a context is made is a programming error, said as such.
+#endif
+
 TEST(ProcessFaults, TheToolboxWithoutAContextSaysWhatToCall) {
     tb::setContext(nullptr);
     EXPECT_DEATH(tb::context(),

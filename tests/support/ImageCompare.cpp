@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <string>
 
+#ifdef TEST_IMAGES_AS_PNG
 #include "Png.h"
+#endif
 
 namespace support {
 
@@ -30,6 +33,29 @@ std::string testFileName() {
     return name;
 }
 
+#ifdef TEST_IMAGES_AS_PNG
+constexpr const char* kImageSuffix = ".png";
+
+std::string writeImage(const std::filesystem::path& file, const tb::PixelBuffer& image) {
+    return tools::writePng(file, image);
+}
+#else
+constexpr const char* kImageSuffix = ".ppm";
+
+// A binary PPM file: every pixel's red, green and blue, exactly.
+std::string writeImage(const std::filesystem::path& file, const tb::PixelBuffer& image) {
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << image.width() << " " << image.height() << "\n255\n";
+    for (const tb::Pixel p : image.pixels()) {
+        const char rgb[] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8),
+                            static_cast<char>(p)};
+        out.write(rgb, sizeof rgb);
+    }
+    out.close();
+    return out ? std::string() : file.string() + ": cannot be written";
+}
+#endif
+
 // Writes both images; returns the lines that say where they went, or why they did not.
 std::string writeBoth(const tb::PixelBuffer& actual, const tb::PixelBuffer& expected) {
     static int failures = 0;
@@ -41,8 +67,8 @@ std::string writeBoth(const tb::PixelBuffer& actual, const tb::PixelBuffer& expe
     std::string said;
     for (const auto& [image, part] :
          {std::pair{&actual, "actual"}, std::pair{&expected, "expected"}}) {
-        const std::filesystem::path file = folder / (stem + "-" + part + ".png");
-        const std::string error = tools::writePng(file, *image);
+        const std::filesystem::path file = folder / (stem + "-" + part + kImageSuffix);
+        const std::string error = writeImage(file, *image);
         said += "\n  " + std::string(part) + ": " + (error.empty() ? file.string() : error);
     }
     return said;

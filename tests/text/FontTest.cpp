@@ -63,6 +63,9 @@ TEST_F(FontTest, MeasureGrowsWithTheText) {
     EXPECT_GE(font_->lineHeight(), font_->ascent() + font_->descent());
 }
 
+// On Windows the font is the file beside the program; the program's end-to-end tests run it
+// without one (tests/windows).
+#ifndef _WIN32
 TEST(FontLookupTest, NoFontsSaySo) {
     const support::ScratchFolder scratch("no-fonts");
     const std::filesystem::path config = scratch / "fonts.conf";
@@ -74,11 +77,16 @@ TEST(FontLookupTest, NoFontsSaySo) {
     EXPECT_FALSE(found);
     EXPECT_EQ(found.error(), "no sans font found through fontconfig");
 }
+#endif
 
 TEST(FontLookupTest, AFileThatIsNoFontSaysSo) {
-    const tb::Result<std::unique_ptr<tb::Font>> found = tb::Font::open("/proc/self/cmdline", 0, 13);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("no-font-" + std::to_string(::getpid()) + ".ttf");
+    std::ofstream(file, std::ios::binary) << "dialogs, not glyphs\n";
+    const tb::Result<std::unique_ptr<tb::Font>> found = tb::Font::open(file, 0, 13);
+    std::filesystem::remove(file);
     EXPECT_FALSE(found);
-    EXPECT_EQ(found.error(), "/proc/self/cmdline is not a font FreeType can read");
+    EXPECT_EQ(found.error(), file.string() + " is not a font FreeType can read");
 }
 
 }  // namespace

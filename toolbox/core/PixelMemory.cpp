@@ -1,6 +1,8 @@
 #include "PixelMemory.h"
 
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 #include <cstdlib>
 #include <new>
@@ -17,6 +19,10 @@ PixelMemory::PixelMemory(std::size_t count) {
     if (count == 0)
         return;
     const std::size_t bytes = count * sizeof(std::uint32_t);
+#ifdef _WIN32
+    // Windows has no huge pages to ask for.
+    pixels_.reset(static_cast<std::uint32_t*>(std::malloc(bytes)));
+#else
     if (bytes < kLargePage) {
         pixels_.reset(static_cast<std::uint32_t*>(std::malloc(bytes)));
     } else {
@@ -27,6 +33,7 @@ PixelMemory::PixelMemory(std::size_t count) {
             madvise(memory, rounded, MADV_HUGEPAGE);
         pixels_.reset(static_cast<std::uint32_t*>(memory));
     }
+#endif
     if (!pixels_)
         throw std::bad_alloc();
 }

@@ -1,13 +1,103 @@
 #include "SmallFile.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 
 namespace tb {
+
+namespace {
+
+Failure tooLarge(std::size_t mostBytes) {
+    return Failure{"is larger than " + std::to_string(mostBytes / 1024) +
+                   " KiB; resource files are small"};
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+// Why a Windows call failed, worded as the C library words the same faults elsewhere, so that
+// the user reads the same line on every system.
+Failure lastError() {
+    const DWORD error = GetLastError();
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_NETPATH:
+            return Failure{"cannot be read: No such file or directory"};
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return Failure{"cannot be read: Permission denied"};
+        default:
+            break;
+    }
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, text, sizeof text, nullptr);
+    std::string why(text, length);
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
+        why.pop_back();
+    if (why.empty())
+        why = "system error " + std::to_string(error);
+    return Failure{"cannot be read: " + why};
+}
+
+// Closes the handle it holds.
+struct Handle {
+    HANDLE handle;
+    ~Handle() { CloseHandle(handle); }
+};
+
+}  // namespace
+
+Result<std::string> readSmallFile(const std::filesystem::path& file, std::size_t mostBytes) {
+    // A pipe or a device (CON, NUL, COM1) could wait for ever or never end, so anything but a
+    // file on a disk is refused. The opened handle is what is checked, so the file checked is
+    // the file read. Opening a pipe whose server is busy fails at once instead of waiting.
+    const HANDLE opened =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        // A folder cannot be opened as a file at all: its attributes say better what it is.
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(file.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return Failure{"cannot be read: it is a directory"};
+        SetLastError(error);
+        return lastError();
+    }
+    const Handle in{opened};
+    if (GetFileType(in.handle) != FILE_TYPE_DISK)
+        return Failure{"cannot be read: not a regular file"};
+
+    std::string bytes;
+    char chunk[8192];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(in.handle, chunk, sizeof chunk, &n, nullptr))
+            return lastError();
+        if (n == 0)
+            break;
+        bytes.append(chunk, n);
+        if (bytes.size() > mostBytes)
+            return tooLarge(mostBytes);
+    }
+    return bytes;
+}
+
+#else
 
 namespace {
 
@@ -71,11 +161,12 @@ Result<std::string> readSmallFile(const std::filesystem::path& file, std::size_t
             return lastError();
         bytes.append(chunk, static_cast<std::size_t>(n));
         if (bytes.size() > mostBytes) {
-            return Failure{"is larger than " + std::to_string(mostBytes / 1024) +
-                           " KiB; resource files are small"};
+            return tooLarge(mostBytes);
         }
     }
     return bytes;
 }
+
+#endif
 
 }  // namespace tb

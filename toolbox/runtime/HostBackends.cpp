@@ -16,6 +16,9 @@
 #ifdef TB_HOST_WAYLAND
 #include "host/wayland/WaylandHost.h"
 #endif
+#ifdef TB_HOST_WIN32
+#include "host/win32/Win32Host.h"
+#endif
 
 namespace tb {
 
@@ -43,6 +46,11 @@ Result<std::unique_ptr<Host>> openBrowser(const FaultHandlers&) {
     return std::unique_ptr<Host>(std::make_unique<BrowserHost>());
 }
 #endif
+#ifdef TB_HOST_WIN32
+Result<std::unique_ptr<Host>> openWin32(const FaultHandlers& faults) {
+    return Win32Host::open(faults);
+}
+#endif
 
 // In the order they are tried. A backend's entry is there where its library is built (its
 // TB_HOST_ definition). Where X11 and Wayland are both offered (a Wayland desktop with
@@ -56,6 +64,10 @@ const HostBackend kBackends[] = {
 #endif
 #ifdef TB_HOST_WAYLAND
     {"wayland", [] { return named("WAYLAND_DISPLAY"); }, "WAYLAND_DISPLAY", openWaylandHost},
+#endif
+#ifdef TB_HOST_WIN32
+    // Windows always has its desktop; whether windows can be made there is known on opening.
+    {"win32", always, nullptr, openWin32},
 #endif
     {"headless", onlyWhenNamed, nullptr, openHeadless},
 };

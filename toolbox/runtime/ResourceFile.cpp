@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "Context.h"
+#include "core/ProgramFile.h"
 
 namespace tb {
 
@@ -32,10 +33,7 @@ Result<std::filesystem::path> findResourceFile(const std::filesystem::path& conf
 }
 
 Result<std::filesystem::path> findResourceFile(const Context& c) {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return findResourceFile(c.resourceFile(), std::getenv("TOOLBOX_RESOURCES"),
-                            error ? std::filesystem::path() : executable);
+    return findResourceFile(c.resourceFile(), std::getenv("TOOLBOX_RESOURCES"), runningProgram());
 }
 
 }  // namespace tb

@@ -1,16 +1,21 @@
 #include "Font.h"
 
 #include <algorithm>
+#include <system_error>
 
 // Built with TB_SANS_FONT_FILE (in the browser, where there is no fontconfig), the sans font is
-// that file; otherwise fontconfig finds it.
-#ifndef TB_SANS_FONT_FILE
+// that file; built with TB_SANS_FONT_BESIDE_PROGRAM (on Windows, which has no such font), it is
+// the file of that name beside the running program; otherwise fontconfig finds it.
+#if defined(TB_SANS_FONT_FILE) || defined(TB_SANS_FONT_BESIDE_PROGRAM)
+#define TB_SANS_FONT_SHIPPED
+#else
 #include <fontconfig/fontconfig.h>
 #endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "Utf8.h"
+#include "core/ProgramFile.h"
 
 namespace tb {
 
@@ -53,7 +58,7 @@ bool drawn(char32_t code) {
     return code >= 0x20 && code != 0x7F;
 }
 
-#ifndef TB_SANS_FONT_FILE
+#ifndef TB_SANS_FONT_SHIPPED
 template <typename T, void (*Release)(T*)>
 struct Releaser {
     void operator()(T* object) const { Release(object); }
@@ -75,9 +80,21 @@ Font::Font(std::unique_ptr<Library> library, std::unique_ptr<Face> face)
 
 Font::~Font() = default;
 
-#ifdef TB_SANS_FONT_FILE
+#if defined(TB_SANS_FONT_FILE)
 Result<std::unique_ptr<Font>> Font::findSans(int pixelSize) {
     return open(TB_SANS_FONT_FILE, 0, pixelSize);
+}
+#elif defined(TB_SANS_FONT_BESIDE_PROGRAM)
+Result<std::unique_ptr<Font>> Font::findSans(int pixelSize) {
+    const std::filesystem::path program = runningProgram();
+    if (program.empty())
+        return Failure{
+            "the program cannot tell where it is, so it cannot find " TB_SANS_FONT_BESIDE_PROGRAM};
+    const std::filesystem::path file = program.parent_path() / TB_SANS_FONT_BESIDE_PROGRAM;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return Failure{"no sans font found: " + file.string() + " is missing"};
+    return open(file, 0, pixelSize);
 }
 #else
 Result<std::unique_ptr<Font>> Font::findSans(int pixelSize) {
@@ -113,7 +130,8 @@ Result<std::unique_ptr<Font>> Font::open(const std::filesystem::path& file, int 
         return Failure{"FreeType could not be started"};
     }
     auto face = std::make_unique<Face>();
-    if (FT_New_Face(library->handle, file.c_str(), index, &face->handle) != 0) {
+    // FreeType takes a narrow name; on Windows that is the name in the system's code page.
+    if (FT_New_Face(library->handle, file.string().c_str(), index, &face->handle) != 0) {
         face->handle = nullptr;
         return Failure{file.string() + " is not a font FreeType can read"};
     }
