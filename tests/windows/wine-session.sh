@@ -7,7 +7,7 @@
 # start makes the prefix when it is not there yet (headless: no prompts for the .NET or HTML
 # engines), then starts a persistent wineserver and runs a first program with its output sent
 # nowhere, so that each test after it starts in about 0.1 s instead of paying Wine's start-up:
-# Wine's helper processes then hold no test's output pipe open.
+# Wine's helper processes (the desktop among them) then hold no test's output pipe open.
 #
 # The session's desktop (explorer.exe /desktop) stays on the X server it was started on, and
 # once that server is gone no program of the session can make a window; its screen's size is
@@ -50,9 +50,11 @@ start)
             fi
             sleep 0.1
         done
-        DISPLAY=":$(cat "$number")" setsid "$wine64" explorer /desktop </dev/null >/dev/null 2>&1 &
     fi
-    "$wine64" cmd /c exit </dev/null >/dev/null 2>&1
+    # The first program that asks for the desktop window starts the desktop on its display,
+    # and waits until it is there.
+    DISPLAY=":$(cat "$WINEPREFIX.desktop-display")" "$wine64" rundll32 user32.dll,GetDesktopWindow \
+        </dev/null >/dev/null 2>&1
     echo "Wine session started in $WINEPREFIX"
     ;;
 stop)

@@ -14,8 +14,9 @@ namespace tb {
 namespace {
 
 // How long an idle poll waits for input. Long enough that holding the mouse still costs almost
-// nothing, short enough that the tracker's loop never notices.
-constexpr DWORD kIdleWaitMs = 10;
+// nothing (under Wine each question to the system is a round trip to its server and the X
+// server), short enough that the tracker's loop never notices: a message ends it at once.
+constexpr DWORD kIdleWaitMs = 20;
 
 constexpr wchar_t kWindowClass[] = L"ToolboxWindow";
 // A caption and a close box; no resizing, no maximising: the window keeps its template's size.
@@ -145,10 +146,9 @@ Win32Window::Win32Window(Win32Host& host, const WindowRequest& request)
     previous_ = static_cast<HBITMAP>(SelectObject(memory_, bitmap_));
 
     SetLastError(0);
-    window_ =
-        CreateWindowExW(kWindowExStyle, kWindowClass, wide(request.title).c_str(), kWindowStyle,
-                        outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
-                        nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    window_ = CreateWindowExW(kWindowExStyle, kWindowClass, wide(request.title).c_str(),
+                              kWindowStyle, outer.left, outer.top, outerWidth_, outerHeight_,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (window_ == nullptr) {
         const std::string why = lastError();
         close();
@@ -446,9 +446,13 @@ void Win32Host::pollButton() {
     inputChanged_ = askPointer() || inputChanged_;
     if (!inputChanged_) {
         // Holding still: sleep until a message comes or the wait is over.
-        MsgWaitForMultipleObjectsEx(0, nullptr, kIdleWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        drain();
-        askPointer();
+        // While the window holds the mouse every move and the release come as messages, so
+        // a wait that ends with none has nothing new to ask about; the next poll asks anyway.
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, kIdleWaitMs, QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT) {
+            drain();
+            askPointer();
+        }
     }
     fresh_ = true;
     // A change still to be seen is seen by the next poll at once.
