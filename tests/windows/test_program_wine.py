@@ -209,6 +209,24 @@ class FilesBesideTheProgramTests(WineCase, test_program.ProgramTestCase):
         windows_name = "Z:" + os.path.join(folder, "dialogs.json").replace("/", "\\")
         self.assertTrue(lines[0].startswith(f"{NAME}: {windows_name}: "), lines[0])
 
+    def test_closed_standard_streams_change_nothing_but_what_is_seen(self):
+        # Each descriptor closed in turn before Wine starts the program: it is put on NUL,
+        # and the program ends as the broken template makes it end, never hanging or
+        # crashing.
+        folder, copy = self.copy_program("DejaVuSans.ttf")
+        with open(os.path.join(folder, "dialogs.json"), "w") as f:
+            f.write("[")
+        for fd in (0, 1, 2):
+            with self.subTest(closed=fd):
+                done = subprocess.run(
+                    ["setpriv", "--pdeathsig", "KILL", "--", "sh", "-c",
+                     f'exec "$0" "$1" {fd}>&-', WINE64, copy],
+                    env=self.server.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, timeout=x11test.WAIT_SECONDS)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                said = done.stderr.decode() if fd != 2 else ""
+                self.assertEqual(said.count("\n"), 1 if fd != 2 else 0, said)
+
     def test_without_the_font_the_dialog_works_without_its_text(self):
         folder, copy = self.copy_program("dialogs.json")
         program = self.start(WINE64, copy)
