@@ -44,6 +44,8 @@ TEST_F(ResourceFileTest, TheCallersFileWinsThenTheEnvironments) {
 }
 
 TEST_F(ResourceFileTest, TheFileBesideTheProgramComesBeforeTheInstalledOne) {
+    if (fs::path(INSTALLED_PROGRAM_FOLDER) == fs::path(INSTALLED_RESOURCE_FOLDER))
+        GTEST_SKIP() << "installed beside the program (as on Windows): the two places are one";
     EXPECT_EQ(found(tb::findResourceFile("", nullptr, program_)), installed_.lexically_normal());
     std::ofstream(beside_) << "{}";
     EXPECT_EQ(found(tb::findResourceFile("", nullptr, program_)), beside_);
