@@ -93,6 +93,58 @@ TEST(ChangedArea, AFlushTakesTheShapeItIsAskedFor) {
     EXPECT_TRUE(support::samePixels(sent, expected));
 }
 
+// In bands, over random runs across the machine words of a row of bits (a port as wide as
+// three words and a bit): each band's boxes are the columns its rows' runs cover, joined where
+// less than the gap apart, from left to right, as a column-by-column walk finds them.
+TEST(ChangedArea, BandsJoinTheColumnsTheirRunsCover) {
+    constexpr int w = 3 * 64 + 1, h = 40;
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        const tb::SendShape shape{1 + static_cast<int>(rng() % 9), static_cast<int>(rng() % 20)};
+        ChangedArea changed(w, h);
+        std::vector<std::vector<bool>> covered(h, std::vector<bool>(w));
+        const int count = static_cast<int>(rng() % 40);
+        for (int i = 0; i < count; ++i) {
+            const int y = static_cast<int>(rng() % h), x0 = static_cast<int>(rng() % w);
+            const int x1 = std::min(w, x0 + 1 + static_cast<int>(rng() % 140));
+            changed.addRun(y, x0, x1);
+            for (int x = x0; x < x1; ++x)
+                covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
+        }
+        std::vector<Box> expected;
+        for (int top = 0; top < h; top += shape.band) {
+            const int bottom = std::min(h, top + shape.band);
+            std::vector<bool> band(w);
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 0; x < w; ++x)
+                    band[static_cast<std::size_t>(x)] =
+                        band[static_cast<std::size_t>(x)] ||
+                        covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+            }
+            int x = 0;
+            while (x < w) {
+                if (!band[static_cast<std::size_t>(x)]) {
+                    ++x;
+                    continue;
+                }
+                const int left = x;
+                int right = x;
+                for (; x < w; ++x) {
+                    if (band[static_cast<std::size_t>(x)])
+                        right = x + 1;
+                    else if (x >= right + shape.gap - 1)
+                        break;
+                }
+                expected.push_back(Box::ltrb(left, top, right, bottom));
+            }
+        }
+        if (shape.band > 1) {
+            ASSERT_EQ(changed.take(Region(Box::fromSize(w, h)), shape), expected)
+                << "band " << shape.band << ", gap " << shape.gap << ", round " << round;
+        }
+    }
+}
+
 // Cases a flush of everything must get right that random runs rarely make.
 TEST(ChangedArea, AFlushOfEverythingSendsExactlyWhatChanged) {
     const Region all(Box::fromSize(kW, kH));

@@ -36,34 +36,20 @@ void mergeDown(const std::vector<Box>& runs, std::vector<Box>& out) {
 }
 
 // Appends to `out` the runs' rows `band` at a time, the runs of a band (as [left, right))
-// joined where less than `gap` apart, each box as high as its band (cut at `height`).
-void banded(const std::vector<Box>& runs, int band, int gap, int height, std::vector<Box>& out) {
-    std::vector<std::pair<int, int>> columns;
+// joined where less than `gap` apart, each box as high as its band (cut at `height`). The
+// columns of a band's runs are marked in `columns` and read back in order: the runs of the
+// band's rows need no merging.
+void banded(const std::vector<Box>& runs, int band, int gap, int height, ColumnBits& columns,
+            std::vector<Box>& out) {
     std::size_t i = 0;
     while (i < runs.size()) {
         const int top = runs[i].top / band * band;
         const int bottom = std::min(top + band, height);
-        // Each row's runs are in order already: merge them row by row.
-        columns.clear();
-        while (i < runs.size() && runs[i].top < bottom) {
-            const std::size_t rowStart = columns.size();
-            const int row = runs[i].top;
-            for (; i < runs.size() && runs[i].top == row; ++i)
-                columns.push_back({runs[i].left, runs[i].right});
-            std::inplace_merge(columns.begin(), columns.begin() + static_cast<long>(rowStart),
-                               columns.end());
-        }
-        int left = columns[0].first, right = columns[0].second;
-        for (std::size_t c = 1; c < columns.size(); ++c) {
-            if (columns[c].first < right + gap) {
-                right = std::max(right, columns[c].second);
-                continue;
-            }
+        for (; i < runs.size() && runs[i].top < bottom; ++i)
+            columns.mark(runs[i].left, runs[i].right);
+        columns.take(gap, [&](int left, int right) {
             out.push_back(tb::Box::ltrb(left, top, right, bottom));
-            left = columns[c].first;
-            right = columns[c].second;
-        }
-        out.push_back(tb::Box::ltrb(left, top, right, bottom));
+        });
     }
 }
 
@@ -83,7 +69,7 @@ bool covers(const Region& area, const Box& box, std::vector<Box>& cuts) {
 }  // namespace
 
 ChangedArea::ChangedArea(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)) {}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), columns_(width_) {}
 
 void ChangedArea::add(const Box& box) {
     const Box b = intersect(box, Box::fromSize(width_, height_));
@@ -124,7 +110,7 @@ std::vector<Box> ChangedArea::take(const Region& area, const SendShape& shape) {
     const Box all = Box::fromSize(width_, height_);
     if (boxes_.empty() && area.boxes().size() == 1 && intersect(area.boxes()[0], all) == all) {
         if (shape.band > 1)
-            banded(runs_, shape.band, shape.gap, height_, sent);
+            banded(runs_, shape.band, shape.gap, height_, columns_, sent);
         else
             mergeDown(runs_, sent);
         runs_.clear();

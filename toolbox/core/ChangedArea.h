@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ColumnBits.h"
 #include "Geometry.h"
 #include "Region.h"
 #include "Screen.h"
@@ -58,6 +59,7 @@ class ChangedArea {
     std::vector<Box> runs_;   // one row high each
     bool inOrder_ = true;     // runs_ sorted by (top, left), disjoint and not touching
     std::vector<Box> boxes_;  // from add(), as given
+    ColumnBits columns_;      // for flushes in bands
 };
 
 }  // namespace tb
