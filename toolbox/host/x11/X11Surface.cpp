@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -153,10 +154,7 @@ class X11Surface final : public NativeSurface {
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
         if (areas.empty())
             return;
-        const int turn = turns_.take([&](int i) {
-            waitUntilRead(images_[static_cast<std::size_t>(i)]);
-            turns_.released(i);
-        });
+        const int turn = nextImage();
         Image& target = images_[static_cast<std::size_t>(turn)];
         for (const Box& area : stale_->bringUp(turn, areas))
             convert(pixels, area, target);
@@ -223,6 +221,48 @@ class X11Surface final : public NativeSurface {
         XEventsQueued(display_, QueuedAfterReading);
         if (LastKnownRequestProcessed(display_) < i.lastPut)
             XSync(display_, False);
+    }
+
+    // Whether the server has read what `i` was last asked to show, without waiting.
+    bool readByServer(const Image& i) {
+        if (!i.shared || LastKnownRequestProcessed(display_) >= i.lastPut)
+            return true;
+        XEventsQueued(display_, QueuedAfterReading);
+        return LastKnownRequestProcessed(display_) >= i.lastPut;
+    }
+
+    // The image the next present goes to. The images the server has read by now are free,
+    // and the one shown last, which lacks nothing, is taken first: the server has usually
+    // read it by the next present (the big band's step at 1920x1080 sends about 60,000
+    // pixels, which the other image would have to take too, from the step before). Until it
+    // has, the other image is taken, brought up by what it lacks, as when the images take
+    // turns; when that is much (the image shown last having been used again for many
+    // flushes), waiting for the server is cheaper, until the waits have cost about what
+    // bringing the other image up would.
+    int nextImage() {
+        for (int i = 0; i < turns_.images(); ++i) {
+            if (turns_.beingRead(i) && readByServer(images_[static_cast<std::size_t>(i)]))
+                turns_.released(i);
+        }
+        const int shown = turns_.shown();
+        if (turns_.images() > 1 && turns_.beingRead(shown)) {
+            const long long lacking = stale_->lackingPixels(1 - shown);
+            if (lacking > kFreeSwitchPixels && waitedNs_ < lacking * kConvertNsPerPixel) {
+                const auto begin = std::chrono::steady_clock::now();
+                waitUntilRead(images_[static_cast<std::size_t>(shown)]);
+                turns_.released(shown);
+                waitedNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - begin)
+                                 .count();
+            }
+        }
+        const int turn = turns_.take([&](int i) {
+            waitUntilRead(images_[static_cast<std::size_t>(i)]);
+            turns_.released(i);
+        });
+        if (turn != shown)
+            waitedNs_ = 0;
+        return turn;
     }
 
     void sharedImage(Image& i, Visual* visual, int depth, int w, int h) {
@@ -324,7 +364,13 @@ class X11Surface final : public NativeSurface {
     std::unique_ptr<PixelConverter> converter_;
     std::array<Image, 2> images_;
     ImageTurns turns_{1};
-    bool shown_ = false;  // whether anything has been presented
+    // The images take turns while the other lacks no more than this; about two big steps'
+    // pixels at 1920x1080.
+    static constexpr long long kFreeSwitchPixels = 1 << 17;
+    // About what converting a pixel costs, a little more than copying it.
+    static constexpr long long kConvertNsPerPixel = 1;
+    long long waitedNs_ = 0;  // waiting for the image shown last since the images last turned
+    bool shown_ = false;      // whether anything has been presented
     std::unique_ptr<StaleAreas> stale_;
     GC gc_ = nullptr;
     std::vector<XRectangle> rects_;

@@ -1,7 +1,8 @@
 // A window's pixels in X images the X server reads: shared memory where the server offers it,
-// in the window's own visual. Two images take turns, so the port draws the next step while the
-// server is still copying the last; each flush converts into the image only the changed areas
-// (and what that image lacks from the flush before), and sends only the changed areas.
+// in the window's own visual. A flush goes to the image shown last once the server has read it,
+// and otherwise to the other one, so the port draws the next step while the server is still
+// copying the last; each flush converts into the image only the changed areas (and what that
+// image lacks from the flushes since it was last used), and sends only the changed areas.
 #pragma once
 
 #include <memory>
