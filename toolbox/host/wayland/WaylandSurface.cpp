@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/shared/Bands.h"
 #include "host/shared/ImageTurns.h"
 #include "host/shared/PixelFormat.h"
 #include "host/shared/StaleAreas.h"
@@ -68,7 +69,8 @@ class WaylandSurface final : public NativeSurface {
           bufferScale_(bufferScale),
           onLost_(onLost),
           converter_(PixelFormat{}),
-          stale_(2, Box::fromSize(width, height)) {}
+          stale_(2, Box::fromSize(width, height)),
+          bands_(width, height) {}
 
     ~WaylandSurface() override {
         for (Buffer& b : buffers_) {
@@ -188,7 +190,7 @@ class WaylandSurface final : public NativeSurface {
             converter_.convert(pixels, pixels.bounds(), scale_, buffers_[other].pixels, stride_);
             stale_.caughtUp(static_cast<int>(other));
         }
-        commit(b, areas);
+        commit(b, bands_.of(areas, kDamageRows, kDamageGap));
         flush();
     }
 
@@ -197,8 +199,11 @@ class WaylandSurface final : public NativeSurface {
     // step) cost sway's software renderer about 18 ms of its time a step, the same pixels in
     // bands of 32 rows with runs less than 96 columns apart joined (about 110 boxes) about
     // 0.2 ms. Measured with bench/wayland.py over shapes from exact runs to the whole
-    // figure's box.
-    SendShape sendShape() const override { return {32, 96}; }
+    // figure's box. The buffers are written in the X11 window's finer bands, about a fifth of
+    // the pixels of the coarse ones (60,000 against 284,000 a big step at 1920x1080), and the
+    // compositor is told of the coarse bands around them.
+    static constexpr int kDamageRows = 32, kDamageGap = 96;
+    SendShape sendShape() const override { return {8, 16}; }
 
     void repair(const Box& deviceArea) override {
         // The compositor keeps what it was given; asking it to show the area again is enough.
@@ -255,6 +260,7 @@ class WaylandSurface final : public NativeSurface {
     FatalHandler onLost_;
     PixelConverter converter_;
     StaleAreas stale_;
+    Bands bands_;
     wl_event_queue* queue_ = nullptr;
     wl_display* wrapper_ = nullptr;
     wl_registry* registry_ = nullptr;
