@@ -180,7 +180,9 @@ class WaylandSurface final : public NativeSurface {
         if (areas.empty())
             return;
         Buffer& b = freeBuffer();
-        for (const Box& area : stale_.bringUp(b.index, areas))
+        // What the buffer lacks and the flush's areas mostly overlap: converted as one, in
+        // bands of the flush's rows, each pixel once.
+        for (const Box& area : bands_.of(stale_.bringUp(b.index, areas), kBufferRows, 1))
             converter_.convert(pixels, area, scale_, b.pixels, stride_);
         // The first present fills the other buffer too, as the window opens: filled in the
         // first drag, it would make that drag's second step convert the whole window.
@@ -202,8 +204,8 @@ class WaylandSurface final : public NativeSurface {
     // figure's box. The buffers are written in the X11 window's finer bands, about a fifth of
     // the pixels of the coarse ones (60,000 against 284,000 a big step at 1920x1080), and the
     // compositor is told of the coarse bands around them.
-    static constexpr int kDamageRows = 32, kDamageGap = 96;
-    SendShape sendShape() const override { return {8, 16}; }
+    static constexpr int kDamageRows = 32, kDamageGap = 96, kBufferRows = 8;
+    SendShape sendShape() const override { return {kBufferRows, 16}; }
 
     void repair(const Box& deviceArea) override {
         // The compositor keeps what it was given; asking it to show the area again is enough.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/shared/Bands.h"
 #include "host/shared/ImageTurns.h"
 #include "host/shared/PixelFormat.h"
 #include "host/shared/StaleAreas.h"
@@ -149,14 +150,14 @@ class X11Surface final : public NativeSurface {
     // of exact runs two rows at a time (600 boxes against 2,200 for the big band at 1920x1080,
     // four times the pixels), and the whole step 10 to 20% less. Measured with present-shapes
     // (bench/) replaying the big band's steps into Xvfb, and elastrack-bench over the shapes.
-    SendShape sendShape() const override { return {8, 16}; }
+    SendShape sendShape() const override { return {kBandRows, 16}; }
 
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
         if (areas.empty())
             return;
         const int turn = nextImage();
         Image& target = images_[static_cast<std::size_t>(turn)];
-        for (const Box& area : stale_->bringUp(turn, areas))
+        for (const Box& area : bands_.of(stale_->bringUp(turn, areas), kBandRows, 1))
             convert(pixels, area, target);
         // The first present fills the other image too: its memory is touched here, as the
         // window opens, and not by the first drag, whose second step would pay for it.
@@ -364,6 +365,10 @@ class X11Surface final : public NativeSurface {
     std::unique_ptr<PixelConverter> converter_;
     std::array<Image, 2> images_;
     ImageTurns turns_{1};
+    // What an image lacks and a flush's areas mostly overlap, in bands of the same rows: they
+    // are converted as one, in bands again, each pixel once.
+    static constexpr int kBandRows = 8;
+    Bands bands_{width_, height_};
     // The images take turns while the other lacks no more than this; about two big steps'
     // pixels at 1920x1080.
     static constexpr long long kFreeSwitchPixels = 1 << 17;
