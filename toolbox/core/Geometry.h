@@ -7,9 +7,19 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 namespace tb {
+
+// n / d rounded down, where C++ rounds toward zero, for d > 0: which of the cells of d, counted
+// from 0, holds n.
+template <std::integral T>
+constexpr T floorDiv(T n, std::type_identity_t<T> d) {
+    const T q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
 
 struct Point {
     std::int16_t v = 0;

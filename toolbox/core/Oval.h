@@ -1,6 +1,6 @@
-// The oval inscribed in a rectangle, in exact integer arithmetic, and the two integer helpers
-// it needs. Below both the oval's prepared rows (OvalSpans) and the wedges cut from it
-// (WedgeRows), which share it.
+// The oval inscribed in a rectangle, in exact integer arithmetic, and the integer square root
+// it needs (floorDiv is Geometry's, shared with the hosts). Below both the oval's prepared rows
+// (OvalSpans) and the wedges cut from it (WedgeRows), which share it.
 #pragma once
 
 #include <cmath>
@@ -14,10 +14,7 @@ namespace wedge {
 
 using i64 = std::int64_t;
 
-inline i64 floorDiv(i64 n, i64 d) {  // d > 0
-    const i64 q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
+using tb::floorDiv;
 
 // Largest r with r * r <= n; n is a squared half-width in doubled units, below 2^32.
 inline i64 isqrt(std::uint64_t n) {

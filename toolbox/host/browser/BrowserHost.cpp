@@ -38,7 +38,7 @@ namespace {
 enum Record { kMove = 0, kPress = 1, kRelease = 2, kKey = 3, kClose = 4 };
 enum RecordKey { kReturn = 0, kEnter = 1, kEscape = 2 };
 
-bool hostExists = false;
+bool hostAlive = false;
 
 KeyCode keyFor(int key) {
     switch (key) {
@@ -148,13 +148,12 @@ BrowserWindow::BrowserWindow(BrowserHost& host, const WindowRequest& request, in
       id_(id),
       rgba_(static_cast<std::size_t>(std::max(frame_.width(), 0)) *
             static_cast<std::size_t>(std::max(frame_.height(), 0))) {
-    host.windows_.push_back(this);
+    host.open_.opened(this);
 }
 
 BrowserWindow::~BrowserWindow() {
     if (host_ != nullptr) {
-        std::erase(host_->windows_, this);
-        std::erase_if(host_->events_, [this](const InputEvent& e) { return e.window == this; });
+        host_->open_.closed(this);
         tb_browser_close(id_);
     }
 }
@@ -196,25 +195,18 @@ void BrowserWindow::describeItems(const std::vector<ItemDescription>& items) {
     }
 }
 
-BrowserHost::BrowserHost() {
-    // The page has one canvas layer and one set of input listeners: a second host would
-    // share them with the first. A programming error, like using the toolbox without a context.
-    if (hostExists) {
-        std::fputs("a second browser host was made while the first is alive\n", stderr);
-        std::abort();
-    }
-    hostExists = true;
+// The page has one canvas layer and one set of input listeners: a second host would share
+// them with the first.
+BrowserHost::BrowserHost() : sole_(hostAlive, "browser host") {
     tb_browser_start();
 }
 
 BrowserHost::~BrowserHost() {
-    for (BrowserWindow* w : windows_) {
+    open_.closeAll([](BrowserWindow* w) {
         tb_browser_close(w->id_);
         w->host_ = nullptr;
-    }
-    windows_.clear();
+    });
     tb_browser_stop();
-    hostExists = false;
 }
 
 std::unique_ptr<HostWindow> BrowserHost::openWindow(const WindowRequest& request) {
@@ -231,11 +223,7 @@ void BrowserHost::showArrowCursor() {
 }
 
 BrowserWindow* BrowserHost::windowWithId(int id) const {
-    for (BrowserWindow* w : windows_) {
-        if (w->id_ == id)
-            return w;
-    }
-    return nullptr;
+    return open_.find([id](const BrowserWindow* w) { return w->id_ == id; });
 }
 
 void BrowserHost::takeInput() {
@@ -259,7 +247,7 @@ void BrowserHost::takeInput() {
                 inputChanged_ = true;
                 button_.set(true);
                 e.kind = InputEvent::Kind::Press;
-                events_.push_back(e);
+                open_.keep(e);
                 break;
             case kRelease:
                 // The button is up wherever it was released, even after its window closed.
@@ -267,22 +255,22 @@ void BrowserHost::takeInput() {
                 inputChanged_ = true;
                 button_.set(false);
                 e.kind = InputEvent::Kind::Release;
-                events_.push_back(e);
+                open_.keep(e);
                 break;
             case kKey:
                 // Keys go to the front window.
                 e.kind = InputEvent::Kind::Key;
                 e.key = keyFor(record[4]);
                 e.where = pointer_;
-                e.window = windows_.empty() ? nullptr : windows_.back();
-                events_.push_back(e);
+                e.window = open_.front();
+                open_.keep(e);
                 break;
             case kClose:
                 if (window == nullptr)
                     break;
                 e.kind = InputEvent::Kind::Close;
                 e.where = pointer_;
-                events_.push_back(e);
+                open_.keep(e);
                 break;
             default:
                 break;
@@ -304,13 +292,11 @@ void BrowserHost::pollButton() {
 
 InputEvent BrowserHost::nextEvent() {
     takeInput();
-    while (events_.empty()) {
+    while (!open_.hasEvents()) {
         tb_browser_wait();
         takeInput();
     }
-    const InputEvent e = events_.front();
-    events_.pop_front();
-    return e;
+    return open_.takeOldest();
 }
 
 void BrowserHost::pause(std::chrono::milliseconds length) {

@@ -14,12 +14,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "host/ButtonPolls.h"
 #include "host/Host.h"
+#include "host/OpenWindows.h"
+#include "host/SoleHost.h"
 
 namespace tb {
 
@@ -85,8 +86,8 @@ class BrowserHost : public Host {
 
     BrowserWindow* windowWithId(int id) const;
 
-    std::vector<BrowserWindow*> windows_;
-    std::deque<InputEvent> events_;
+    SoleHost sole_;
+    OpenWindows<BrowserWindow> open_;
     GlobalPoint pointer_;
     ButtonPolls button_;
     // Whether the pointer or the button moved since the last poll; when not, the poll waits.

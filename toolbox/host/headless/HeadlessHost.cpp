@@ -55,11 +55,11 @@ HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowRequest& request)
     : host_(host),
       request_(request),
       shown_(request.frame.width(), request.frame.height(), kBlack) {
-    host_.windows_.push_back(this);
+    host_.open_.opened(this);
 }
 
 HeadlessWindow::~HeadlessWindow() {
-    std::erase(host_.windows_, this);
+    host_.open_.closed(this);
 }
 
 void HeadlessWindow::present(const PixelBuffer& pixels, const std::vector<Box>& areas) {
@@ -136,17 +136,14 @@ void HeadlessHost::pollButton() {
     apply(step);
     // Keys and close requests are not live state: keep them for the dialog.
     if (step.kind == ScriptStep::Kind::Key || step.kind == ScriptStep::Kind::Close) {
-        pending_.push_back(eventFor(step, windows_.empty() ? nullptr : windows_.back()));
+        open_.keep(eventFor(step, open_.front()));
     }
 }
 
 InputEvent HeadlessHost::nextEvent() {
-    HostWindow* front = windows_.empty() ? nullptr : windows_.back();
-    if (!pending_.empty()) {
-        const InputEvent e = pending_.front();
-        pending_.pop_front();
-        return e;
-    }
+    if (open_.hasEvents())
+        return open_.takeOldest();
+    HostWindow* front = open_.front();
     while (!steps_.empty()) {
         const ScriptStep step = steps_.front();
         steps_.pop_front();

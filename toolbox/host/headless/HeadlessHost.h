@@ -9,6 +9,7 @@
 
 #include "core/PixelBuffer.h"
 #include "host/Host.h"
+#include "host/OpenWindows.h"
 
 namespace tb {
 
@@ -95,15 +96,14 @@ class HeadlessHost : public Host {
     int buttonPolls() const { return buttonPolls_; }
     bool scriptDone() const { return steps_.empty(); }
     // The open windows, front-most last.
-    const std::vector<HeadlessWindow*>& windows() const { return windows_; }
+    const std::vector<HeadlessWindow*>& windows() const { return open_.all(); }
 
   private:
     friend class HeadlessWindow;
     void apply(const ScriptStep& step);
 
     std::deque<ScriptStep> steps_;
-    std::deque<InputEvent> pending_;
-    std::vector<HeadlessWindow*> windows_;
+    OpenWindows<HeadlessWindow> open_;
     GlobalPoint pointer_;
     bool down_ = false;
     bool arrowShown_ = false;

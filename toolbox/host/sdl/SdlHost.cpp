@@ -26,9 +26,9 @@ constexpr int kFailedWaitsMeaningLost = 100;
 constexpr int kOpenAttempts = 5;
 constexpr Uint32 kOpenRetryMs = 120;
 
-// Only one window host may exist at a time: SDL and the window systems' libraries keep their
+// Only one window host may be alive at a time: SDL and the window systems' libraries keep their
 // state per process.
-bool hostExists = false;
+bool hostAlive = false;
 
 const char* variable(const char* name) {
     const char* value = std::getenv(name);
@@ -80,11 +80,6 @@ KeyCode keyFor(SDL_Keycode sym) {
     }
 }
 
-int floorDiv(int n, int d) {
-    const int q = n / d;
-    return (n % d != 0 && (n < 0) != (d < 0)) ? q - 1 : q;
-}
-
 }  // namespace
 
 SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
@@ -114,13 +109,12 @@ SdlWindow::SdlWindow(SdlHost& host, const WindowRequest& request)
     if (!native)
         host.fatal(("cannot draw into the window: " + native.error()).c_str(), kNoDisplayStatus);
     native_ = std::move(*native);
-    host.windows_.push_back(this);
+    host.open_.opened(this);
 }
 
 SdlWindow::~SdlWindow() {
     if (host_ != nullptr) {
-        std::erase(host_->windows_, this);
-        std::erase_if(host_->events_, [this](const InputEvent& e) { return e.window == this; });
+        host_->open_.closed(this);
     }
     close();
 }
@@ -191,8 +185,6 @@ Box SdlWindow::deviceWhole() const {
 
 Result<std::unique_ptr<Host>> SdlHost::open(std::unique_ptr<WindowSystem> system,
                                             const FaultHandlers& faults) {
-    if (hostExists)
-        endWith(faults.onFatal, "a second window host was made", EXIT_FAILURE);
     std::unique_ptr<SdlHost> host(new SdlHost(std::move(system), faults));
     if (Result<void> started = host->start(); !started)
         return Failure{started.error()};
@@ -200,9 +192,7 @@ Result<std::unique_ptr<Host>> SdlHost::open(std::unique_ptr<WindowSystem> system
 }
 
 SdlHost::SdlHost(std::unique_ptr<WindowSystem> system, const FaultHandlers& faults)
-    : system_(std::move(system)), faults_(faults) {
-    hostExists = true;
-}
+    : sole_(hostAlive, "window host"), system_(std::move(system)), faults_(faults) {}
 
 Result<void> SdlHost::start() {
     const std::string display = displayName(system_->displayVariable());
@@ -255,17 +245,11 @@ Result<void> SdlHost::start() {
 }
 
 SdlHost::~SdlHost() {
-    while (!windows_.empty()) {
-        SdlWindow* w = windows_.back();
-        windows_.pop_back();
-        w->close();
-    }
-    events_.clear();
+    open_.closeAll([](SdlWindow* w) { w->close(); });
     if (arrow_ != nullptr)
         SDL_FreeCursor(arrow_);
     SDL_Quit();
     system_->stopped();
-    hostExists = false;
 }
 
 void SdlHost::fatal(const char* message, int status) const {
@@ -287,19 +271,16 @@ void SdlHost::showArrowCursor() {
 }
 
 SdlWindow* SdlHost::windowWithId(unsigned id) const {
-    for (SdlWindow* w : windows_) {
-        if (w->id_ == id)
-            return w;
-    }
-    return nullptr;
+    return open_.find([id](const SdlWindow* w) { return w->id_ == id; });
 }
 
 SdlWindow* SdlHost::windowWithNative(unsigned long native) const {
-    for (SdlWindow* w : windows_) {
-        if (w->native_ && w->native_->is(native))
-            return w;
-    }
-    return nullptr;
+    return open_.find(
+        [native](const SdlWindow* w) { return w->native_ && w->native_->is(native); });
+}
+
+SdlWindow* SdlHost::windowWithIdOrFront(unsigned id) const {
+    return open_.findOrFront([id](const SdlWindow* w) { return w->id_ == id; });
 }
 
 void SdlHost::queue(InputEvent::Kind kind, SdlWindow* window) {
@@ -307,7 +288,7 @@ void SdlHost::queue(InputEvent::Kind kind, SdlWindow* window) {
     e.kind = kind;
     e.where = pointer_;
     e.window = window;
-    events_.push_back(e);
+    open_.keep(e);
 }
 
 bool SdlHost::takeNative(const SDL_Event& event) {
@@ -367,9 +348,7 @@ bool SdlHost::take(const SDL_Event& event) {
                 sdlCaughtUp_ = sdlCaughtUp_ || !down;
                 return false;
             }
-            SdlWindow* w = windowWithId(event.button.windowID);
-            if (w == nullptr && !windows_.empty())
-                w = windows_.back();
+            SdlWindow* w = windowWithIdOrFront(event.button.windowID);
             if (w != nullptr)
                 pointer_ = w->toGlobal(event.button.x, event.button.y);
             button_.set(down);
@@ -380,11 +359,8 @@ bool SdlHost::take(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             if (event.key.repeat != 0)
                 return false;
-            SdlWindow* w = windowWithId(event.key.windowID);
-            if (w == nullptr && !windows_.empty())
-                w = windows_.back();
-            queue(InputEvent::Kind::Key, w);
-            events_.back().key = keyFor(event.key.keysym.sym);
+            queue(InputEvent::Kind::Key, windowWithIdOrFront(event.key.windowID));
+            open_.newest().key = keyFor(event.key.keysym.sym);
             return false;
         }
         case SDL_WINDOWEVENT: {
@@ -448,11 +424,11 @@ void SdlHost::takeQueued() {
 void SdlHost::takeButtonChanges() {
     // Every window's are taken, so that none piles up; each window's pointer tells of them
     // all, and the last window's are used.
-    for (SdlWindow* w : windows_) {
+    for (SdlWindow* w : open_.all()) {
         if (!w->native_)
             continue;
         for (const ButtonChange& change : w->native_->takeButtonChanges()) {
-            if (!sdlButtonStale_ || w != windows_.back())
+            if (!sdlButtonStale_ || w != open_.front())
                 continue;
             pointer_ = w->toGlobal(change.x, change.y);
             button_.set(change.down);
@@ -468,9 +444,9 @@ void SdlHost::drain() {
 }
 
 bool SdlHost::askPointer() {
-    if (windows_.empty() || !windows_.back()->native_)
+    SdlWindow* w = open_.front();
+    if (w == nullptr || !w->native_)
         return false;
-    SdlWindow* w = windows_.back();
     const std::optional<PointerState> state = w->native_->askPointer();
     if (!state)
         return false;
@@ -510,7 +486,7 @@ InputEvent SdlHost::nextEvent() {
     // quit event. SDL's wait can also come back empty-handed now and then; only a wait that
     // keeps failing, for about a second, is taken as the display gone.
     int failedWaits = 0;
-    while (events_.empty()) {
+    while (!open_.hasEvents()) {
         SDL_Event event;
         // While SDL's button is stale the presses come from the window system itself, which
         // SDL's wait does not wake for: the wait looks again every kIdleWaitMs meanwhile.
@@ -535,9 +511,7 @@ InputEvent SdlHost::nextEvent() {
     }
 
     fresh_ = false;
-    const InputEvent e = events_.front();
-    events_.pop_front();
-    return e;
+    return open_.takeOldest();
 }
 
 }  // namespace tb

@@ -11,7 +11,6 @@
 // went to another window, or that a grab took, still ends a drag.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -19,6 +18,8 @@
 #include "host/ButtonPolls.h"
 #include "host/FatalHandler.h"
 #include "host/Host.h"
+#include "host/OpenWindows.h"
+#include "host/SoleHost.h"
 #include "host/sdl/WindowSystem.h"
 
 struct SDL_Cursor;
@@ -108,8 +109,11 @@ class SdlHost : public Host {
     void takeButtonChanges();
     SdlWindow* windowWithId(unsigned id) const;
     SdlWindow* windowWithNative(unsigned long native) const;
+    // The window of SDL's `id`, or the front one when SDL names none of ours.
+    SdlWindow* windowWithIdOrFront(unsigned id) const;
     void queue(InputEvent::Kind kind, SdlWindow* window);
 
+    SoleHost sole_;
     std::unique_ptr<WindowSystem> system_;
     FaultHandlers faults_;
     int scale_ = 1;
@@ -121,8 +125,7 @@ class SdlHost : public Host {
     // seen one since.
     bool sdlButtonStale_ = false;
     bool sdlCaughtUp_ = false;
-    std::vector<SdlWindow*> windows_;
-    std::deque<InputEvent> events_;
+    OpenWindows<SdlWindow> open_;
     GlobalPoint pointer_;
     ButtonPolls button_;
     // Whether anything the tracker could see (the button, the pointer) changed since the last

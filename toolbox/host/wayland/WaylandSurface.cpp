@@ -252,8 +252,7 @@ class WaylandSurface final : public NativeSurface {
     }
 
     [[noreturn]] void lost() {
-        onLost_("lost the connection to the display", kDisplayLostStatus);
-        std::_Exit(kDisplayLostStatus);
+        endWith(onLost_, "lost the connection to the display", kDisplayLostStatus);
     }
 
     wl_display* display_;
