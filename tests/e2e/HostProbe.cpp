@@ -19,6 +19,7 @@
 #include "core/Port.h"
 #include "runtime/Context.h"
 #include "support/Gray.h"
+#include "support/KeyName.h"
 
 namespace {
 
@@ -80,20 +81,6 @@ void track(tb::Host& host, tb::Port& port) {
     say("up", last);
 }
 
-const char* keyName(tb::KeyCode key) {
-    switch (key) {
-        case tb::KeyCode::Return:
-            return "return";
-        case tb::KeyCode::Enter:
-            return "enter";
-        case tb::KeyCode::Escape:
-            return "escape";
-        case tb::KeyCode::Other:
-            return "other";
-    }
-    return "other";
-}
-
 int runWindow(const tb::Box& frame, const std::string& title) {
     const std::unique_ptr<tb::Host> host = tb::makeDefaultHost();
     host->showArrowCursor();
@@ -123,7 +110,7 @@ int runWindow(const tb::Box& frame, const std::string& title) {
                 say("release", e.where);
                 break;
             case tb::InputEvent::Kind::Key:
-                std::printf("key %s\n", keyName(e.key));
+                std::printf("key %s\n", support::keyName(e.key));
                 std::fflush(stdout);
                 break;
             case tb::InputEvent::Kind::Close:

@@ -33,8 +33,7 @@ KEYSYMS = {"Return": 0xFF0D, "KP_Enter": 0xFF8D, "Escape": 0xFF1B, "a": 0x61}
 NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 
-def _dies_with_us(args):
-    return ["setpriv", "--pdeathsig", "KILL", "--", *args]
+_dies_with_us = x11test._dies_with_us
 
 
 def write_invisible_cursor_theme(folder):

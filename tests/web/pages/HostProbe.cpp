@@ -8,6 +8,7 @@
 
 #include "core/PixelBuffer.h"
 #include "host/browser/BrowserHost.h"
+#include "support/KeyName.h"
 
 namespace {
 
@@ -17,20 +18,6 @@ constexpr tb::Pixel kPaintedOver = 0x00C08040;
 
 tb::Pixel patternAt(int x, int y) {
     return static_cast<tb::Pixel>((x * 4) << 16 | (y * 5) << 8 | (255 - x - y));
-}
-
-const char* nameOf(tb::KeyCode key) {
-    switch (key) {
-        case tb::KeyCode::Return:
-            return "return";
-        case tb::KeyCode::Enter:
-            return "enter";
-        case tb::KeyCode::Escape:
-            return "escape";
-        case tb::KeyCode::Other:
-            break;
-    }
-    return "other";
 }
 
 }  // namespace
@@ -68,7 +55,7 @@ int main() {
                 break;
             }
             case tb::InputEvent::Kind::Key:
-                std::printf("key %s\n", nameOf(e.key));
+                std::printf("key %s\n", support::keyName(e.key));
                 break;
             case tb::InputEvent::Kind::Close:
                 std::printf("close\n");
