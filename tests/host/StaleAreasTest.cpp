@@ -101,6 +101,32 @@ TEST(StaleAreas, ACaughtUpImageLacksNothingAndTheOthersKeepWhatTheyLack) {
     EXPECT_EQ(stale.bringUp(1, {}), (std::vector<Box>{Box::ltrb(5, 5, 15, 8)}));
 }
 
+// What each image is given on each present, exactly: everything at first, then what went to
+// the other since it was last used, and the new areas.
+TEST(StaleAreas, EachImageIsGivenWhatItLacksThenTheNewAreas) {
+    using Boxes = std::vector<Box>;
+    const Box whole = Box::fromSize(kW, kH);
+    const Box a = Box::ltrb(1, 1, 5, 5), b = Box::ltrb(10, 2, 12, 9), c = Box::ltrb(0, 80, 150, 90);
+    tb::StaleAreas stale(2, whole);
+    EXPECT_EQ(stale.bringUp(0, {a}), (Boxes{whole, a}));
+    EXPECT_EQ(stale.bringUp(1, {b}), (Boxes{whole, b}));
+    // Taking turns.
+    EXPECT_EQ(stale.bringUp(0, {c}), (Boxes{b, c}));
+    EXPECT_EQ(stale.bringUp(1, {a, b}), (Boxes{c, a, b}));
+    // A flush that changed nothing still brings the image up.
+    EXPECT_EQ(stale.bringUp(0, {}), (Boxes{a, b}));
+    EXPECT_EQ(stale.bringUp(1, {}), (Boxes{}));
+    // The same image twice: the other lacks both flushes.
+    EXPECT_EQ(stale.bringUp(0, {a}), (Boxes{a}));
+    EXPECT_EQ(stale.bringUp(0, {b}), (Boxes{b}));
+    EXPECT_EQ(stale.bringUp(1, {}), (Boxes{a, b}));
+
+    // A window of one image lacks nothing after its first present.
+    tb::StaleAreas one(1, whole);
+    EXPECT_EQ(one.bringUp(0, {a}), (Boxes{whole, a}));
+    EXPECT_EQ(one.bringUp(0, {b}), (Boxes{b}));
+}
+
 // Each band's boxes are the columns its rows' boxes cover, joined where less than the gap
 // apart, as a column-by-column walk over the rows finds them; boxes given in any order.
 TEST(Bands, JoinTheColumnsTheBoxesOfEachBandCover) {
