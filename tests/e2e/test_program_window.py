@@ -1,6 +1,7 @@
 """The real program's window under what users and other programs do to it on a real X server:
 quick flicks out of the window, resizes, moves during a drag, unmapping, another client
-destroying the window, and screens smaller than the dialog.
+destroying the window, screens smaller than the dialog, a second screen, a window manager
+(openbox), and displays of other depths, their colours read through the window's colormap.
 
 Settings as for test_program.py.
 """
