@@ -6,37 +6,25 @@
 #include <cerrno>
 #include <string_view>
 
+#include "host/wayland/OwnQueue.h"
+
 namespace tb {
 
 namespace {
 
 class Button final : public WaylandButton {
   public:
-    explicit Button(wl_display* display) : display_(display) {}
+    explicit Button(wl_display* display) : display_(display), queue_(display) {}
 
     ~Button() override {
         if (pointer_ != nullptr)
             wl_pointer_destroy(pointer_);
         if (seat_ != nullptr)
             wl_seat_destroy(seat_);
-        if (registry_ != nullptr)
-            wl_registry_destroy(registry_);
-        if (wrapper_ != nullptr)
-            wl_proxy_wrapper_destroy(wrapper_);
-        wl_display_flush(display_);
-        if (queue_ != nullptr)
-            wl_event_queue_destroy(queue_);
     }
 
     bool open() {
-        // Its events come on a queue of its own, dispatched only here, so that SDL's handlers
-        // and ours never run out of turn.
-        queue_ = wl_display_create_queue(display_);
-        wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
-        registry_ = wl_display_get_registry(wrapper_);
-        wl_registry_add_listener(registry_, &registryListener, this);
-        if (wl_display_roundtrip_queue(display_, queue_) < 0 || seat_ == nullptr)
+        if (!queue_.readGlobals(&registryListener, this) || seat_ == nullptr)
             return false;
         pointer_ = wl_seat_get_pointer(seat_);
         wl_pointer_add_listener(pointer_, &pointerListener, this);
@@ -45,7 +33,7 @@ class Button final : public WaylandButton {
 
     std::vector<ButtonChange> takeChanges() override {
         changes_.clear();
-        wl_display_dispatch_queue_pending(display_, queue_);
+        wl_display_dispatch_queue_pending(display_, queue_.get());
         return changes_;
     }
 
@@ -93,9 +81,7 @@ class Button final : public WaylandButton {
         onFrame, onAxisSource, onAxisStop, onAxisDiscrete, onAxisValue120};
 
     wl_display* display_;
-    wl_event_queue* queue_ = nullptr;
-    wl_display* wrapper_ = nullptr;
-    wl_registry* registry_ = nullptr;
+    OwnQueue queue_;  // destroyed after the objects made from it
     wl_seat* seat_ = nullptr;
     wl_pointer* pointer_ = nullptr;
     int x_ = 0, y_ = 0;

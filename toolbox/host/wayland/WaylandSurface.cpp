@@ -13,6 +13,7 @@
 #include "host/shared/ImageTurns.h"
 #include "host/shared/PixelFormat.h"
 #include "host/shared/StaleAreas.h"
+#include "host/wayland/OwnQueue.h"
 
 namespace tb {
 
@@ -70,7 +71,8 @@ class WaylandSurface final : public NativeSurface {
           onLost_(onLost),
           converter_(PixelFormat{}),
           stale_(2, Box::fromSize(width, height)),
-          bands_(width, height) {}
+          bands_(width, height),
+          queue_(display) {}
 
     ~WaylandSurface() override {
         for (Buffer& b : buffers_) {
@@ -93,26 +95,11 @@ class WaylandSurface final : public NativeSurface {
             wl_subcompositor_destroy(globals_.subcompositor);
         if (globals_.compositor != nullptr)
             wl_compositor_destroy(globals_.compositor);
-        if (registry_ != nullptr)
-            wl_registry_destroy(registry_);
-        if (wrapper_ != nullptr)
-            wl_proxy_wrapper_destroy(wrapper_);
-        wl_display_flush(display_);
-        if (queue_ != nullptr)
-            wl_event_queue_destroy(queue_);
     }
 
     Result<void> open() {
-        // The host's objects get their events on a queue of their own, so that waiting for a
-        // buffer never runs SDL's handlers and SDL's dispatching never runs ours out of turn.
-        queue_ = wl_display_create_queue(display_);
-        wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
-        registry_ = wl_display_get_registry(wrapper_);
-        wl_registry_add_listener(registry_, &registryListener, &globals_);
-        if (wl_display_roundtrip_queue(display_, queue_) < 0) {
+        if (!queue_.readGlobals(&registryListener, &globals_))
             return Failure{"lost the connection to the compositor"};
-        }
         if (globals_.compositor == nullptr || globals_.subcompositor == nullptr ||
             globals_.shm == nullptr) {
             return Failure{"the compositor offers no shared-memory surfaces"};
@@ -237,10 +224,10 @@ class WaylandSurface final : public NativeSurface {
     // A buffer the compositor no longer reads, after the releases it has sent; waits for
     // one when it holds both.
     Buffer& freeBuffer() {
-        if (wl_display_dispatch_queue_pending(display_, queue_) < 0)
+        if (wl_display_dispatch_queue_pending(display_, queue_.get()) < 0)
             lost();
         const int i = turns_.take([&](int) {
-            if (wl_display_dispatch_queue(display_, queue_) < 0)
+            if (wl_display_dispatch_queue(display_, queue_.get()) < 0)
                 lost();
         });
         return buffers_[static_cast<std::size_t>(i)];
@@ -262,9 +249,7 @@ class WaylandSurface final : public NativeSurface {
     PixelConverter converter_;
     StaleAreas stale_;
     Bands bands_;
-    wl_event_queue* queue_ = nullptr;
-    wl_display* wrapper_ = nullptr;
-    wl_registry* registry_ = nullptr;
+    OwnQueue queue_;  // destroyed after the objects made from it
     Globals globals_;
     int deviceWidth_ = 0, deviceHeight_ = 0, stride_ = 0;
     std::size_t bytes_ = 0;
