@@ -2,7 +2,11 @@
 // makes SIGINT and SIGTERM end the process with one line, whatever the host.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,15 +20,36 @@
 #include <string>
 
 #include "runtime/Context.h"
+#include "runtime/ProcessFaults.h"
+#include "support/CapturedStream.h"
 #ifndef _WIN32
 #include "support/InChild.h"
 #endif
 
 namespace {
 
-// On Windows the process meets these faults in their own form (console events, NUL), which the
-// program's end-to-end tests under Wine cover (tests/windows).
-#ifndef _WIN32
+#ifdef _WIN32
+// Windows has no fork to try this in a child: the test program's own standard input, which
+// nothing here reads, is the one closed. Console events are the program's end-to-end tests'
+// (tests/windows): Wine turns SIGINT into Ctrl+C.
+TEST(ProcessFaults, AClosedStandardStreamIsOpenedOnNulAndEveryOneIsBinary) {
+    ASSERT_EQ(::_close(0), 0);
+    tb::prepareProcess();
+    const auto input = reinterpret_cast<HANDLE>(::_get_osfhandle(0));
+    ASSERT_NE(input, INVALID_HANDLE_VALUE) << "standard input is still closed";
+    EXPECT_EQ(GetFileType(input), static_cast<DWORD>(FILE_TYPE_CHAR)) << "not NUL";
+    for (const int fd : {0, 1, 2})
+        EXPECT_EQ(::_setmode(fd, _O_BINARY), _O_BINARY)
+            << "descriptor " << fd << " was in text mode";
+}
+
+TEST(ProcessFaults, TheLineNamesTheProgramWithoutItsExeAndEndsInOneNewline) {
+    tb::prepareProcess();
+    support::CapturedStream err(2);
+    tb::tellUser("a line");
+    EXPECT_EQ(err.text(), "runtime-tests: a line\n");
+}
+#else
 // What is wrong with descriptor `fd`, which should be /dev/null open for `access`, or "".
 std::string notNull(int fd, int access, const struct stat& null) {
     struct stat status {};
