@@ -9,6 +9,7 @@ ELASTRACK_RESOURCES_FILE as for test_program.py. Every program starts in a folde
 not its own: it finds its files from where it is.
 """
 
+import json
 import os
 import shutil
 import signal
@@ -51,6 +52,15 @@ class WineCase:
     def start(self, *args, env=None):
         args = [a for arg in args for a in ((WINE64, arg) if arg == self.binary else (arg,))]
         return super().start(*args, env=env)
+
+    def copy_program(self, *files):
+        """A copy of the program in a new folder, with those of its files named beside it."""
+        folder = tempfile.mkdtemp(prefix="wine-program-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        shutil.copy(self.binary, folder)
+        for file in files:
+            shutil.copy(os.path.join(os.path.dirname(self.binary), file), folder)
+        return folder, os.path.join(folder, os.path.basename(self.binary))
 
     def take_focus(self, wid):
         self.server.xdotool("windowfocus", "--sync", wid)
@@ -179,6 +189,28 @@ class WineScaleTests(WineCase, test_program_scale.ScaledCase, test_program.Progr
             self.server.xdotool("key", "Return")
             self.assertEqual(program.wait(5), 0)
 
+    def test_a_dialog_beyond_the_screens_edges_is_moved_onto_it(self):
+        # The template's dialog at (700, 500): at scale 2 it would reach past the screen's
+        # right and bottom edges, so it lies against them instead. (A dialog larger than the
+        # whole screen is not tried: Wine takes a window covering the screen for a full-screen
+        # one and ends the program with an X error when it closes.)
+        folder, copy = self.copy_program("DejaVuSans.ttf")
+        with open(os.environ["ELASTRACK_RESOURCES_FILE"]) as f:
+            templates = json.load(f)
+        bounds = templates["dialogs"][0]["bounds"]
+        width, height = bounds["right"] - bounds["left"], bounds["bottom"] - bounds["top"]
+        bounds.update(left=700, top=500, right=700 + width, bottom=500 + height)
+        with open(os.path.join(folder, "dialogs.json"), "w") as f:
+            json.dump(templates, f)
+        program = self.start(WINE64, copy, env=self.server.env(TOOLBOX_SCALE="2"))
+        wid = self.server.find_window(program.pid)
+        self.take_focus(wid)
+        self.assertEqual(self.server.window_geometry(wid),
+                         (x11test.SCREEN_WIDTH - 2 * width, x11test.SCREEN_HEIGHT - 2 * height,
+                          2 * width, 2 * height))
+        self.server.xdotool("key", "Return")
+        self.assertEqual(program.wait(5), 0, program.error_lines())
+
     def test_a_bad_toolbox_scale_gives_one_line_and_a_failure_status(self):
         program = self.start(self.binary, env=self.server.env(TOOLBOX_SCALE="two"))
         self.assertEqual(program.wait(5), 1)
@@ -188,14 +220,6 @@ class WineScaleTests(WineCase, test_program_scale.ScaledCase, test_program.Progr
 
 class FilesBesideTheProgramTests(WineCase, test_program.ProgramTestCase):
     """The program copied to a folder of its own with what a user unpacks beside it."""
-
-    def copy_program(self, *files):
-        folder = tempfile.mkdtemp(prefix="wine-program-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        shutil.copy(self.binary, folder)
-        for file in files:
-            shutil.copy(os.path.join(os.path.dirname(self.binary), file), folder)
-        return folder, os.path.join(folder, os.path.basename(self.binary))
 
     def test_a_broken_template_gives_one_line_and_status_1(self):
         folder, copy = self.copy_program("DejaVuSans.ttf")

@@ -23,6 +23,13 @@ constexpr wchar_t kWindowClass[] = L"ToolboxWindow";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kWindowExStyle = 0;
 
+// Where a window of `size` lies on a screen: where it was asked for when it fits there whole;
+// otherwise moved onto the screen, or, when it is larger than the screen, at its start.
+int placed(int at, int size, int screenStart, int screenSize) {
+    const int last = std::max(screenStart, screenStart + screenSize - size);
+    return std::clamp(at, screenStart, last);
+}
+
 int floorDiv(int n, int d) {
     const int q = n / d;
     return (n % d != 0 && (n < 0) != (d < 0)) ? q - 1 : q;
@@ -117,9 +124,23 @@ Win32Window::Win32Window(Win32Host& host, const WindowRequest& request)
     const int wide_ = width_ * k;
     const int high = height_ * k;
 
-    // The content area at the request's place; the frame around it, wherever that puts it.
-    RECT outer{request.frame.left * k, request.frame.top * k, request.frame.left * k + wide_,
-               request.frame.top * k + high};
+    // The content area at the request's place, the frame around it, wherever that puts it;
+    // but on the screen: moved onto it where it fits, with its top-left corner at the screen's
+    // where it does not, and the title bar never above the screen.
+    RECT frameOnly{0, 0, 0, 0};
+    AdjustWindowRectEx(&frameOnly, kWindowStyle, FALSE, kWindowExStyle);
+    int left = request.frame.left * k;
+    int top = request.frame.top * k;
+    RECT asked{left, top, left + wide_, top + high};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromRect(&asked, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        const RECT& screen = monitor.rcWork;
+        left = placed(left, wide_, screen.left, screen.right - screen.left);
+        top = placed(top, high, screen.top - frameOnly.top,
+                     screen.bottom - screen.top + frameOnly.top);
+    }
+    RECT outer{left, top, left + wide_, top + high};
     AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
     outerWidth_ = outer.right - outer.left;
     outerHeight_ = outer.bottom - outer.top;
