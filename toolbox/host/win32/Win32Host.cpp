@@ -30,11 +30,6 @@ int placed(int at, int size, int screenStart, int screenSize) {
     return std::clamp(at, screenStart, last);
 }
 
-int floorDiv(int n, int d) {
-    const int q = n / d;
-    return (n % d != 0 && (n < 0) != (d < 0)) ? q - 1 : q;
-}
-
 // The system's words for its last error, on one line.
 std::string lastError() {
     const DWORD error = GetLastError();
