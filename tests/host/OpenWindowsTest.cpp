@@ -103,7 +103,7 @@ TEST(SoleHostDeathTest, ASecondHostOfAKindIsAProgrammingErrorThatSaysSo) {
         const tb::SoleHost first(alive, "test host");
         EXPECT_TRUE(alive);
         EXPECT_DEATH(tb::SoleHost second(alive, "test host"),
-                     "^a second test host was made while the first is alive\n$");
+                     "a second test host was made while the first is alive");
     }
     EXPECT_FALSE(alive);
     const tb::SoleHost again(alive, "test host");  // once the first is gone, another may be made

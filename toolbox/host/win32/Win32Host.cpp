@@ -445,7 +445,7 @@ bool Win32Host::askPointer() {
     if (windows_.empty() || !GetCursorPos(&at))
         return false;
     const int k = scale_;
-    const GlobalPoint now{floorDiv(at.x, k), floorDiv(at.y, k)};
+    const GlobalPoint now{floorDiv(static_cast<int>(at.x), k), floorDiv(static_cast<int>(at.y), k)};
     bool changed = now != pointer_;
     pointer_ = now;
     // A release the window was not told of (the press came before the window took the mouse,
