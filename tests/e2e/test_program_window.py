@@ -239,6 +239,29 @@ class DisplayNameTests(WindowTestCase):
         self.assertEndsWithReturn(program)
 
 
+    def test_the_host_is_the_one_named_or_the_first_display_that_opens(self):
+        import waylandtest
+        compositor = waylandtest.Compositor()
+        compositor.__enter__()
+        self.addCleanup(compositor.__exit__, None, None, None)
+        both = compositor.env(DISPLAY=self.server.display)
+        cases = [
+            ("both offered: X11 first", both, self.server),
+            ("TOOLBOX_HOST=x11", {**both, "TOOLBOX_HOST": "x11"}, self.server),
+            ("TOOLBOX_HOST=wayland", {**both, "TOOLBOX_HOST": "wayland"}, compositor),
+            ("SDL_VIDEODRIVER=wayland", {**both, "SDL_VIDEODRIVER": "wayland"}, compositor),
+            # As SDL's own list of drivers did: a display that does not open is passed over.
+            ("DISPLAY names no server", {**both, "DISPLAY": ":65533"}, compositor),
+        ]
+        for name, env, server in cases:
+            with self.subTest(name):
+                program = self.start(self.binary, env=env)
+                server.find_window(program.pid)
+                time.sleep(0.2)
+                server.xdotool("key", "Return")
+                self.assertEqual(program.wait(5), 0, program.error_lines())
+                self.assertEqual(program.error_lines(), [])
+
 class VisualTests(WindowTestCase):
     """Displays of other depths show the same pixels in their own format, exactly."""
 
