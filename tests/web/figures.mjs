@@ -1,7 +1,8 @@
 // The figures of docs/PERFORMANCE.md's section "In the browser", taken in headless Chromium
 // (not a test: run it by hand, after building the native program, the page and the test pages):
 //
-//   node tests/web/figures.mjs [--loads N] [--repeats N] [--screenshot FILE]
+//   node tests/web/figures.mjs [--loads N] [--repeats N] [--screenshot FILE] [--phone FILE]
+//                              [--only sizes|loads|drags|steps]
 //
 // It prints the page's size (each file raw and gzipped), the time from navigation to the first
 // frame over N loads, and the big-band drag step at 1920x1080: elastrack-bench built for the
@@ -9,24 +10,28 @@
 // headless host, alternating, each run N times (each run the median of 5 drags of 2000 steps),
 // with the browser host's calls that put pixels on the canvas, their pixels and their time per
 // step.
-// With --screenshot it also saves the page in the middle of a drag.
+// Then a fast drag at 1920x1080: the frames per second that show a present. With --screenshot
+// it also saves the page in the middle of a drag, with --phone the page on a phone in the
+// middle of a touch drag; --only takes one part of the figures alone.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import {
-  launchBrowser, load, nativeBuild, newPage, pageFolder, send, serve, testPageFolder,
+  fixtures, launchBrowser, load, nativeBuild, newPage, pageFolder, send, serve, testPageFolder,
 } from './support.mjs';
 
-const options = { loads: 5, repeats: 3, screenshot: null };
+const options = { loads: 5, repeats: 3, screenshot: null, phone: null, only: null };
 for (let i = 2; i < process.argv.length; i += 2) {
   const [name, value] = [process.argv[i].replace(/^--/, ''), process.argv[i + 1]];
   if (!(name in options) || value === undefined) {
-    console.error('figures: usage: node figures.mjs [--loads N] [--repeats N] [--screenshot FILE]');
+    console.error('figures: usage: node figures.mjs [--loads N] [--repeats N] ' +
+      '[--screenshot FILE] [--phone FILE] [--only sizes|loads|drags|steps]');
     process.exit(2);
   }
-  options[name] = name === 'screenshot' ? path.resolve(value) : Number(value);
+  options[name] = ['screenshot', 'phone'].includes(name) ? path.resolve(value)
+    : name === 'only' ? value : Number(value);
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -131,6 +136,65 @@ async function steps(browser, url) {
     ` the calls (${median(shares).toFixed(1)}% of the step)`);
 }
 
+// A fast drag in a dialog as large as a 1920x1080 page allows (fixtures/wide-dialog.json): the
+// pointer moves every 8 ms for 4 s, swinging the band across the whole drag area, and the page
+// counts the animation frames, and those that showed a present since the one before.
+async function dragFrames(browser, url) {
+  const page = await newPage(browser, { width: 1920, height: 1080 });
+  await load(page, `${url}/index.html?resources=/fixtures/wide-dialog.json`);
+  const origin = await page.evaluate(() => {
+    const box = document.querySelector('#desktop canvas').getBoundingClientRect();
+    return [box.left, box.top];
+  });
+  const at = (x, y) => [origin[0] + x, origin[1] + y];
+  await page.mouse.move(...at(940, 515));
+  await page.mouse.down();
+  await page.evaluate(() => {
+    window.frames = { all: 0, painted: 0, puts: Module.browserHost.puts };
+    const count = () => {
+      window.frames.all++;
+      if (Module.browserHost.puts !== window.frames.puts)
+        window.frames.painted++;
+      window.frames.puts = Module.browserHost.puts;
+      window.frames.id = requestAnimationFrame(count);
+    };
+    window.frames.id = requestAnimationFrame(count);
+  });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const busyBefore = await busy();
+  const started = performance.now();
+  for (let i = 0; performance.now() - started < 4000; ++i) {
+    const t = (performance.now() - started) / 1000;
+    await page.mouse.move(...at(940 + 900 * Math.sin(2.1 * t), 515 + 470 * Math.sin(3.3 * t)));
+    const next = started + (i + 1) * 8;
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, next - performance.now())));
+  }
+  const seconds = (performance.now() - started) / 1000;
+  const busyShare = (await busy() - busyBefore) / seconds;
+  const frames = await page.evaluate(() => {
+    cancelAnimationFrame(window.frames.id);
+    return window.frames;
+  });
+  await page.mouse.up();
+  await page.close();
+  return { painted: frames.painted / seconds, all: frames.all / seconds, busy: 100 * busyShare };
+}
+
+async function drags(browser, url) {
+  const found = [];
+  for (let i = 0; i < options.repeats; ++i)
+    found.push(await dragFrames(browser, url));
+  const painted = found.map((f) => f.painted), all = found.map((f) => f.all);
+  const busy = found.map((f) => f.busy);
+  console.log(`fast drag at 1920x1080 (${options.repeats} drags of 4 s): ` +
+    `${median(painted).toFixed(1)} frames/s painted (${range(painted)}) of ` +
+    `${median(all).toFixed(1)} animation frames/s; the page's main thread busy ` +
+    `${median(busy).toFixed(0)}% (${range(busy)})`);
+}
+
 // The page in Chromium in the middle of a drag.
 async function screenshot(browser, url, file) {
   const page = await newPage(browser, { width: 780, height: 540 });
@@ -143,16 +207,48 @@ async function screenshot(browser, url, file) {
   console.log(`screenshot: ${file}`);
 }
 
+// The page on a phone (390 x 844 CSS pixels at devicePixelRatio 3) in the middle of a touch
+// drag.
+async function phoneScreenshot(browser, url, file) {
+  const page = await newPage(browser,
+    { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await load(page, `${url}/index.html`);
+  const box = await page.evaluate(() =>
+    document.querySelector('#desktop canvas').getBoundingClientRect().toJSON());
+  const at = (x, y) => [box.left + (x * box.width) / 520, box.top + (y * box.height) / 400];
+  await send(page, () => page.touchscreen.touchStart(...at(110, 95)));
+  await send(page, () => page.touchscreen.touchMove(...at(430, 310)));
+  await page.screenshot({ path: file, clip: { x: 0, y: 0, width: 390, height: 400 } });
+  await page.close();
+  console.log(`phone screenshot: ${file}`);
+}
+
+// The machine's memory bandwidth now (bench/membw of the native build).
+function bandwidth(when) {
+  const said = execFileSync(path.join(nativeBuild, 'bench/membw'), { encoding: 'utf8' });
+  console.log(`memory bandwidth ${when}: ${said.trim().split(' ').at(-1)} GB/s`);
+}
+
 const browser = await launchBrowser();
-const pages = await serve({ '/': pageFolder });
+const pages = await serve({ '/': pageFolder, '/fixtures/': fixtures });
 const testPages = await serve({ '/': testPageFolder });
 try {
+  const part = (name) => options.only === null || options.only === name;
   console.log(`${await browser.version()}`);
-  sizes();
-  await loadTimes(browser, `${pages.url}/index.html`);
+  bandwidth('at the start');
+  if (part('sizes'))
+    sizes();
+  if (part('loads'))
+    await loadTimes(browser, `${pages.url}/index.html`);
   if (options.screenshot)
     await screenshot(browser, pages.url, options.screenshot);
-  await steps(browser, testPages.url);
+  if (options.phone)
+    await phoneScreenshot(browser, pages.url, options.phone);
+  if (part('drags'))
+    await drags(browser, pages.url);
+  if (part('steps'))
+    await steps(browser, testPages.url);
+  bandwidth('at the end');
 } finally {
   await browser.close();
   await pages.close();
