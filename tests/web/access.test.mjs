@@ -5,19 +5,11 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, load, newPage, pageFolder, repo, send, serve } from './support.mjs';
+import { browserForTests, load, newPage, pageFolder, repo, send } from './support.mjs';
 
-let browser, server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await serve({ '/': pageFolder });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = browserForTests({ '/': pageFolder });
 
 const dialog = JSON.parse(readFileSync(path.join(repo, 'resources/dialogs.json'), 'utf8'))
   .dialogs.find((d) => d.id === 1234);
@@ -31,8 +23,8 @@ function flatten(node, into = []) {
 }
 
 async function openDialog(size) {
-  const page = await newPage(browser, size);
-  const state = await load(page, `${server.url}/index.html`);
+  const page = await newPage(web.browser, size);
+  const state = await load(page, `${web.server.url}/index.html`);
   assert.equal(state.exitStatus, null, page.log.join('\n'));
   return page;
 }

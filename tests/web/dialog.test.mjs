@@ -4,31 +4,23 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  canvases, difference, fixtures, hostState, launchBrowser, load, nativeBuild, nativeFrames,
+  browserForTests, canvases, difference, fixtures, hostState, load, nativeBuild, nativeFrames,
   newPage, pageFolder, send, serve,
 } from './support.mjs';
 
-let browser, server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await serve({ '/': pageFolder, '/fixtures/': fixtures });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = browserForTests({ '/': pageFolder, '/fixtures/': fixtures });
 
 // The dialog's frame and its Done button, as resources/dialogs.json has them.
 const frame = { left: 120, top: 100, width: 520, height: 400 };
 const done = [460, 369];
 
 async function openDialog() {
-  const page = await newPage(browser, { width: 900, height: 640 });
-  const state = await load(page, `${server.url}/index.html`);
+  const page = await newPage(web.browser, { width: 900, height: 640 });
+  const state = await load(page, `${web.server.url}/index.html`);
   assert.equal(state.exitStatus, null, `${state.output.join('\n')}\n${page.log.join('\n')}`);
   return page;
 }
@@ -151,8 +143,8 @@ function nativeMessage(file, named) {
 for (const name of ['broken.json', 'missing.json']) {
   test(`a template that cannot be read (${name}) shows the program's message instead of a dialog`,
     async () => {
-      const page = await newPage(browser);
-      const state = await load(page, `${server.url}/index.html?resources=/fixtures/${name}`);
+      const page = await newPage(web.browser);
+      const state = await load(page, `${web.server.url}/index.html?resources=/fixtures/${name}`);
       const expected = nativeMessage(path.join(fixtures, name), `/fixtures/${name}`);
       assert.match(expected, /^elastrack: \/fixtures\//);
       assert.equal(state.exitStatus, '1');
@@ -185,7 +177,7 @@ for (const c of unstartable) {
   test(`a page ${c.name} says why it cannot start`, async () => {
     const servers = [];
     try {
-      const page = await newPage(browser);
+      const page = await newPage(web.browser);
       await page.goto(await c.url(servers));
       await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined);
       const said = (await page.$eval('#messages', (m) => m.innerText)).trim();

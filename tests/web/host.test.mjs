@@ -1,20 +1,13 @@
 // The browser host alone (pages/HostProbe.cpp): what a present puts on the canvas, and what the
 // host makes of the page's input.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { canvases, hostState, launchBrowser, load, newPage, send, serve, testPageFolder }
-  from './support.mjs';
+import {
+  browserForTests, canvases, hostState, load, newPage, send, testPageFolder,
+} from './support.mjs';
 
-let browser, server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await serve({ '/': testPageFolder });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = browserForTests({ '/': testPageFolder });
 
 // The probe's window and what it presents, as HostProbe.cpp has them.
 const frame = { left: 40, top: 60, width: 64, height: 48 };
@@ -23,8 +16,8 @@ const paintedOver = [0xc0, 0x80, 0x40];
 const pattern = (x, y) => [x * 4, y * 5, 255 - x - y];
 
 async function openProbe() {
-  const page = await newPage(browser);
-  const state = await load(page, `${server.url}/probe.html`);
+  const page = await newPage(web.browser);
+  const state = await load(page, `${web.server.url}/probe.html`);
   assert.deepEqual(state.output, ['shown'], page.log.join('\n'));
   return page;
 }

@@ -6,25 +6,19 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { gunzipSync } from 'node:zlib';
 
 import {
-  canvases, decodePng, difference, launchBrowser, load, nativeBuild, nativeFrames, newPage,
+  browserForTests, canvases, decodePng, difference, load, nativeBuild, nativeFrames, newPage,
   pageFolder, readPng, serve,
 } from './support.mjs';
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const web = browserForTests();
 
 // A page of its own browser context, so that no other test's worker or cache is in it.
 async function freshPage() {
-  const context = await browser.createBrowserContext();
+  const context = await web.browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 900, height: 640 });
   page.log = [];
@@ -111,7 +105,7 @@ test('a new build\'s worker takes over and deletes the old build\'s files', asyn
 test('the manifest makes the page installable, with the band icon', async () => {
   const server = await serve({ '/': pageFolder });
   // Not in a context of its own: Chromium installs nothing from those (they are incognito).
-  const page = await newPage(browser);
+  const page = await newPage(web.browser);
   const close = () => page.close();
   try {
     await load(page, `${server.url}/index.html`);

@@ -3,22 +3,14 @@
 // page; the window frame covers none of them; pointer and touch positions are divided back,
 // so drags show the native frames.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  canvases, decodePng, difference, hostState, launchBrowser, load, nativeFrames, newPage,
-  pageFolder, send, serve,
+  browserForTests, canvases, decodePng, difference, hostState, load, nativeFrames, newPage,
+  pageFolder, send,
 } from './support.mjs';
 
-let browser, server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await serve({ '/': pageFolder });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = browserForTests({ '/': pageFolder });
 
 const done = [460, 369];
 
@@ -102,8 +94,8 @@ const displays = [
 for (const d of displays) {
   test(`at ${d.name} every canvas pixel is ${d.k} x ${d.k} device pixels, and a drag shows the native frames`,
     async () => {
-      const page = await newPage(browser, d.size);
-      await load(page, `${server.url}/index.html`);
+      const page = await newPage(web.browser, d.size);
+      await load(page, `${web.server.url}/index.html`);
       const layout = await assertEvenPixels(page, 'the dialog');
       assert.equal(layout.k, d.k);
       const native = nativeFrames(['press:100,100', 'move:300,250', 'release:300,250']);
@@ -120,9 +112,9 @@ for (const d of displays) {
 
 test('on a phone (390 x 844, devicePixelRatio 3) the whole dialog is on screen at page scale 1, in even pixels, and works by touch',
   async () => {
-    const page = await newPage(browser,
+    const page = await newPage(web.browser,
       { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-    await load(page, `${server.url}/index.html`);
+    await load(page, `${web.server.url}/index.html`);
     const layout = await assertEvenPixels(page, 'the dialog');
     assert.equal(layout.pageScale, 1);
     assert.deepEqual(layout.viewport, [390, 844]);
@@ -145,8 +137,8 @@ test('on a phone (390 x 844, devicePixelRatio 3) the whole dialog is on screen a
   });
 
 test('the scale follows the viewport and devicePixelRatio as they change', async () => {
-  const page = await newPage(browser, { width: 390, height: 844, deviceScaleFactor: 3 });
-  await load(page, `${server.url}/index.html`);
+  const page = await newPage(web.browser, { width: 390, height: 844, deviceScaleFactor: 3 });
+  await load(page, `${web.server.url}/index.html`);
   assert.equal((await layoutOf(page)).k, 2);
   // Room for the dialog at 3 device pixels a toolbox pixel.
   await page.setViewport({ width: 1000, height: 844, deviceScaleFactor: 3 });

@@ -4,26 +4,18 @@
 // much as a few thousand pixels, so a present joins them into far fewer boxes. Whether the
 // pixels come out right is the drag tests' business (dialog.test.mjs).
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, newPage, serve, testPageFolder } from './support.mjs';
+import { browserForTests, newPage, testPageFolder } from './support.mjs';
 
-let browser, server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await serve({ '/': testPageFolder });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = browserForTests({ '/': testPageFolder });
 
 // The benchmark's drag of `steps` steps: what it put per step.
 async function putsPerStep(pathCase, steps) {
-  const page = await newPage(browser, { width: 1000, height: 700 });
+  const page = await newPage(web.browser, { width: 1000, height: 700 });
   const query = ['--host', 'browser', '--size', '1920x1080', '--case', pathCase, '--steps',
     String(steps), '--runs', '1'].map((a) => `arg=${encodeURIComponent(a)}`).join('&');
-  await page.goto(`${server.url}/bench.html?${query}`);
+  await page.goto(`${web.server.url}/bench.html?${query}`);
   await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined,
     { timeout: 120000 });
   const counts = await page.evaluate(() => ({

@@ -4,22 +4,13 @@
 // after the run before (from the second run on: Chromium keeps the first run's Start again
 // button, focused when it went, as where Tab starts from), and about as much JavaScript memory.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  canvases, difference, launchBrowser, load, nativeFrames, newPage, pageFolder, send, serve,
-  settled,
+  browserForTests, canvases, difference, load, nativeFrames, newPage, pageFolder, send, settled,
 } from './support.mjs';
 
-let browser, server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await serve({ '/': pageFolder });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = browserForTests({ '/': pageFolder });
 
 const frame = { left: 120, top: 100 };
 const done = [460, 369];
@@ -33,11 +24,11 @@ async function holdings(page, cdp) {
 }
 
 test('Start again runs the program anew, twice, leaving nothing of the runs before', async () => {
-  const page = await newPage(browser);
+  const page = await newPage(web.browser);
   const cdp = await page.createCDPSession();
   const navigations = [];
   page.on('framenavigated', (f) => navigations.push(f.url()));
-  await load(page, `${server.url}/index.html`);
+  await load(page, `${web.server.url}/index.html`);
   const dialog = nativeFrames(['hold:1'])[0];
   const native = nativeFrames(['press:100,100', 'move:300,250', 'release:300,250']);
   let atEnd = null;
@@ -85,8 +76,8 @@ test('Start again runs the program anew, twice, leaving nothing of the runs befo
 });
 
 test('after a template that cannot be read, Start again says so again', async () => {
-  const page = await newPage(browser);
-  const url = `${server.url}/index.html?resources=/missing.json`;
+  const page = await newPage(web.browser);
+  const url = `${web.server.url}/index.html?resources=/missing.json`;
   let state = await load(page, url);
   assert.equal(state.exitStatus, '1');
   const said = state.output;

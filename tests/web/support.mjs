@@ -12,6 +12,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
+import { after, before } from 'node:test';
+
 import puppeteer from 'puppeteer-core';
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -109,6 +111,23 @@ export async function launchBrowser() {
     }
   };
   return browser;
+}
+
+// For a test file: the system's Chromium, and a server of `mounts` when given, started before
+// the file's tests and stopped after them. The object returned has them as `browser` and
+// `server` once the tests run.
+export function browserForTests(mounts = null) {
+  const shared = { browser: null, server: null };
+  before(async () => {
+    shared.browser = await launchBrowser();
+    if (mounts)
+      shared.server = await serve(mounts);
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
 }
 
 // A new page of `size`, with what the page says to its console kept in `page.log`.
