@@ -19,6 +19,7 @@ namespace {
 constexpr DWORD kIdleWaitMs = 20;
 
 constexpr wchar_t kWindowClass[] = L"ToolboxWindow";
+bool hostAlive = false;
 // A caption and a close box; no resizing, no maximising: the window keeps its template's size.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kWindowExStyle = 0;
@@ -354,6 +355,8 @@ Result<std::unique_ptr<Host>> Win32Host::open(const FaultHandlers& faults) {
         return Failure{started.error()};
     return std::unique_ptr<Host>(std::move(host));
 }
+
+Win32Host::Win32Host(FatalHandler onFatal) : sole_(hostAlive, "window host"), onFatal_(onFatal) {}
 
 Result<void> Win32Host::start() {
     askForEveryDevicePixel();

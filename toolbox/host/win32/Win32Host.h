@@ -18,6 +18,7 @@
 #include "host/ButtonPolls.h"
 #include "host/FatalHandler.h"
 #include "host/Host.h"
+#include "host/SoleHost.h"
 
 struct HWND__;
 struct HDC__;
@@ -89,7 +90,7 @@ class Win32Host : public Host {
 
   private:
     friend class Win32Window;
-    explicit Win32Host(FatalHandler onFatal) : onFatal_(onFatal) {}
+    explicit Win32Host(FatalHandler onFatal);
     Result<void> start();
 
     // Handles every message the thread has, without waiting.
@@ -101,6 +102,8 @@ class Win32Host : public Host {
     // The button went down or up at `where`, as a message of `window` says.
     void button(bool down, GlobalPoint where, Win32Window* window);
 
+    // The window class is the process's: one host at a time registers and removes it.
+    SoleHost sole_;
     FatalHandler onFatal_;
     int scale_ = 1;
     std::vector<Win32Window*> windows_;
