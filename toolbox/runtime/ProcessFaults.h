@@ -20,6 +20,11 @@ namespace tb {
 // descriptor. Call it first, before anything opens a file or a connection; calling it again
 // does nothing more. It uses only async-signal-safe calls, so a child between fork and exec
 // may call it too.
+//
+// On Windows, which has no signals: closed standard streams are opened on NUL and every one is
+// set to binary mode (text mode would end each line in CR LF); Ctrl+C ends the process as
+// SIGINT does, Ctrl+Break, closing the console and the session ending as SIGTERM does; and a
+// console Windows opened for the program alone (started by a double click) is hidden.
 void prepareProcess() noexcept;
 
 // Writes "program: message" as one line on standard error; a line that cannot be written is
