@@ -87,6 +87,19 @@ class WineEndingTests(WineCase, test_program.EndingTests):
     test_losing_the_display_ends_with_one_line = None
     test_terminate_during_a_drag_ends_at_once_with_one_line = None
 
+    def test_no_display_at_start_gives_one_line_and_a_failure_status(self):
+        # Under Wine a window can only be made on an X server; without one the call fails
+        # without saying why, and the line says what it can.
+        self.server.stop()
+        unset = {k: v for k, v in self.server.env().items() if k != "DISPLAY"}
+        for name, env in [("nothing named", unset),
+                          ("no server at the display named", self.server.env(DISPLAY=":65533"))]:
+            with self.subTest(name):
+                program = self.start(self.binary, env=env)
+                self.assertEqual(program.wait(10), 1)
+                self.assertEqual(program.error_lines(),
+                                 [f"{NAME}: cannot open the display: no window can be made"])
+
     def test_losing_the_x_server_ends_the_program(self):
         program, _, frame = self.open_dialog()
         self.begin_drag(program, frame)

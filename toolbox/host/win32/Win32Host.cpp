@@ -374,8 +374,12 @@ Result<void> Win32Host::start() {
     SetLastError(0);
     HWND probe = CreateWindowExW(kWindowExStyle, kWindowClass, L"", kWindowStyle, 0, 0, 1, 1,
                                  nullptr, nullptr, type.hInstance, nullptr);
-    if (probe == nullptr)
-        return Failure{"cannot open the display: no window can be made: " + lastError()};
+    if (probe == nullptr) {
+        // Under Wine without an X server the call fails without saying why.
+        const bool said = GetLastError() != 0;
+        return Failure{std::string("cannot open the display: no window can be made") +
+                       (said ? ": " + lastError() : "")};
+    }
     const UINT dpi = dpiOf(probe);
     DestroyWindow(probe);
 
