@@ -7,9 +7,9 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { browserForTests, load, newPage, pageFolder, repo, send } from './support.mjs';
+import { browserForTests, fixtures, load, newPage, pageFolder, repo, send } from './support.mjs';
 
-const web = browserForTests({ '/': pageFolder });
+const web = browserForTests({ '/': pageFolder, '/fixtures/': fixtures });
 
 const dialog = JSON.parse(readFileSync(path.join(repo, 'resources/dialogs.json'), 'utf8'))
   .dialogs.find((d) => d.id === 1234);
@@ -22,9 +22,9 @@ function flatten(node, into = []) {
   return into;
 }
 
-async function openDialog(size) {
+async function openDialog(size, query = '') {
   const page = await newPage(web.browser, size);
-  const state = await load(page, `${web.server.url}/index.html`);
+  const state = await load(page, `${web.server.url}/index.html${query}`);
   assert.equal(state.exitStatus, null, page.log.join('\n'));
   return page;
 }
@@ -88,3 +88,28 @@ test('with the focus on Done, Escape still reaches the program', async () => {
   const state = await send(page, () => page.keyboard.press('Escape'));
   assert.equal(state.exitStatus, '0');
 });
+
+test('a button with the focus is the one Return and Space activate; a disabled one is no button',
+  async () => {
+    const page = await openDialog(undefined, '?resources=/fixtures/three-buttons.json');
+    const buttons = flatten(await page.accessibility.snapshot())
+      .filter((n) => n.role === 'button').map((n) => n.name);
+    assert.deepEqual(buttons, ['Close', 'Done', 'Again']);
+    // Tab order: the close control, then the items in their order.
+    const order = [];
+    for (let i = 0; i < 3; ++i) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.textContent));
+    }
+    assert.deepEqual(order, ['\u00d7', 'Done', 'Again']);
+    // Again (item 2) does not end the program, from Return or from Space.
+    for (const key of ['Enter', 'Space']) {
+      const state = await send(page, () => page.keyboard.press(key));
+      assert.equal(state.exitStatus, null, `${key} on Again ended the program`);
+    }
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    const state = await send(page, () => page.keyboard.press('Space'));
+    assert.equal(state.exitStatus, '0');
+  });
