@@ -149,14 +149,22 @@ async function dragFrames(browser, url) {
   const at = (x, y) => [origin[0] + x, origin[1] + y];
   await page.mouse.move(...at(940, 515));
   await page.mouse.down();
+  // Each move's time to the first animation frame after a present that followed it.
   await page.evaluate(() => {
-    window.frames = { all: 0, painted: 0, puts: Module.browserHost.puts };
-    const count = () => {
-      window.frames.all++;
-      if (Module.browserHost.puts !== window.frames.puts)
-        window.frames.painted++;
-      window.frames.puts = Module.browserHost.puts;
-      window.frames.id = requestAnimationFrame(count);
+    window.frames = { all: 0, painted: 0, puts: Module.browserHost.puts, moves: [], latency: [] };
+    window.addEventListener('pointermove', (event) => window.frames.moves.push(event.timeStamp),
+      true);
+    const count = (now) => {
+      const f = window.frames;
+      f.all++;
+      if (Module.browserHost.puts !== f.puts) {
+        f.painted++;
+        for (const at of f.moves)
+          f.latency.push(now - at);
+        f.moves = [];
+      }
+      f.puts = Module.browserHost.puts;
+      f.id = requestAnimationFrame(count);
     };
     window.frames.id = requestAnimationFrame(count);
   });
@@ -180,7 +188,8 @@ async function dragFrames(browser, url) {
   });
   await page.mouse.up();
   await page.close();
-  return { painted: frames.painted / seconds, all: frames.all / seconds, busy: 100 * busyShare };
+  return { painted: frames.painted / seconds, all: frames.all / seconds, busy: 100 * busyShare,
+    latency: median(frames.latency) };
 }
 
 async function drags(browser, url) {
@@ -188,11 +197,12 @@ async function drags(browser, url) {
   for (let i = 0; i < options.repeats; ++i)
     found.push(await dragFrames(browser, url));
   const painted = found.map((f) => f.painted), all = found.map((f) => f.all);
-  const busy = found.map((f) => f.busy);
+  const busy = found.map((f) => f.busy), latency = found.map((f) => f.latency);
   console.log(`fast drag at 1920x1080 (${options.repeats} drags of 4 s): ` +
     `${median(painted).toFixed(1)} frames/s painted (${range(painted)}) of ` +
     `${median(all).toFixed(1)} animation frames/s; the page's main thread busy ` +
-    `${median(busy).toFixed(0)}% (${range(busy)})`);
+    `${median(busy).toFixed(0)}% (${range(busy)}); from a move to the frame after its present ` +
+    `${median(latency).toFixed(1)} ms, the median of each drag's medians (${range(latency)})`);
 }
 
 // The page in Chromium in the middle of a drag.
