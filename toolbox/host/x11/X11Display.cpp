@@ -115,11 +115,10 @@ std::optional<PointerState> queryPointer(void* display, unsigned long window) {
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int mask = 0;
-    if (XQueryPointer(static_cast<Display*>(display), window, &root, &child, &rootX, &rootY, &x, &y,
-                      &mask) == False) {
-        // The pointer is on another screen: the coordinates say nothing, the buttons still do.
-        return PointerState{x, y, (mask & Button1Mask) != 0};
-    }
+    // With the pointer on another screen XQueryPointer returns False and gives (0, 0) for the
+    // position in the window; the button's state holds either way, and it is what a drag needs.
+    XQueryPointer(static_cast<Display*>(display), window, &root, &child, &rootX, &rootY, &x, &y,
+                  &mask);
     return PointerState{x, y, (mask & Button1Mask) != 0};
 }
 
