@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/shared/DisplayScale.h"
+#include "host/shared/Placement.h"
 
 namespace tb {
 
@@ -23,13 +24,6 @@ bool hostAlive = false;
 // A caption and a close box; no resizing, no maximising: the window keeps its template's size.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kWindowExStyle = 0;
-
-// Where a window of `size` lies on a screen: where it was asked for when it fits there whole;
-// otherwise moved onto the screen, or, when it is larger than the screen, at its start.
-int placed(int at, int size, int screenStart, int screenSize) {
-    const int last = std::max(screenStart, screenStart + screenSize - size);
-    return std::clamp(at, screenStart, last);
-}
 
 // The system's words for its last error, on one line.
 std::string lastError() {

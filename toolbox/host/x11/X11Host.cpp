@@ -3,27 +3,19 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "host/sdl/SdlHost.h"
 #include "host/sdl/WindowSystem.h"
+#include "host/shared/Placement.h"
 #include "host/x11/X11Display.h"
 #include "host/x11/X11Surface.h"
 
 namespace tb {
 
 namespace {
-
-// Where a window of `size` lies on `screen`: where it was asked for when it fits there whole;
-// otherwise moved onto the screen, or, when it is larger than the screen, with its top-left
-// corner on the screen's.
-int placed(int at, int size, int screenStart, int screenSize) {
-    const int last = std::max(screenStart, screenStart + screenSize - size);
-    return std::clamp(at, screenStart, last);
-}
 
 class X11Window final : public NativeWindow {
   public:
