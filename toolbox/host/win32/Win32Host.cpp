@@ -165,7 +165,7 @@ Win32Window::Win32Window(Win32Host& host, const WindowRequest& request)
         close();
         host.fatal(("cannot open a window: " + why).c_str(), kNoDisplayStatus);
     }
-    host.windows_.push_back(this);
+    host.open_.opened(this);
     // CreateWindowEx keeps a window within the screen's size before the window can say
     // otherwise (WM_GETMINMAXINFO comes first); from here on the window keeps its own.
     SetWindowPos(window_, HWND_TOP, outer.left, outer.top, outerWidth_, outerHeight_, 0);
@@ -176,10 +176,8 @@ Win32Window::Win32Window(Win32Host& host, const WindowRequest& request)
 }
 
 Win32Window::~Win32Window() {
-    if (host_ != nullptr) {
-        std::erase(host_->windows_, this);
-        std::erase_if(host_->events_, [this](const InputEvent& e) { return e.window == this; });
-    }
+    if (host_ != nullptr)
+        host_->open_.closed(this);
     close();
 }
 
@@ -228,28 +226,16 @@ void Win32Window::present(const PixelBuffer& pixels, const std::vector<Box>& are
     if (window_ == nullptr || areas.empty())
         return;
     const int k = host_->scale_;
-    const int stride = width_ * k;
     // GDI may still be reading the DIB section for an earlier BitBlt.
     GdiFlush();
-    const Box inside =
-        Box::fromSize(std::min(width_, pixels.width()), std::min(height_, pixels.height()));
+    const Box inside = intersect(pixels.bounds(), Box::fromSize(width_, height_));
     HDC dc = GetDC(window_);
     for (const Box& area : areas) {
         const Box a = intersect(area, inside);
         if (a.empty())
             continue;
-        for (int y = a.top; y < a.bottom; ++y) {
-            const Pixel* from = pixels.row(y);
-            unsigned* to = bits_ + static_cast<std::size_t>(y) * k * stride;
-            if (k == 1) {
-                std::copy(from + a.left, from + a.right, to + a.left);
-                continue;
-            }
-            for (int x = a.left; x < a.right; ++x)
-                std::fill_n(to + x * k, k, from[x]);
-            for (int copy = 1; copy < k; ++copy)
-                std::copy(to + a.left * k, to + a.right * k, to + copy * stride + a.left * k);
-        }
+        converter_.convert(pixels, a, k, reinterpret_cast<std::uint8_t*>(bits_),
+                           width_ * k * static_cast<int>(sizeof *bits_));
         if (dc != nullptr)
             show(dc, a.left * k, a.top * k, a.right * k, a.bottom * k);
     }
@@ -325,7 +311,7 @@ long long Win32Window::handle(HWND window, unsigned message, unsigned long long 
             if ((lParam & (1LL << 30)) != 0)
                 return 0;
             host.queue(InputEvent::Kind::Key, this);
-            host.events_.back().key = keyFor(wParam, lParam);
+            host.open_.newest().key = keyFor(wParam, lParam);
             return message == WM_SYSKEYDOWN ? DefWindowProcW(window_, message, wParam, lParam) : 0;
         case WM_CLOSE:
             // A request for the dialog to answer; the window stays until the toolbox closes it.
@@ -390,12 +376,7 @@ Result<void> Win32Host::start() {
 }
 
 Win32Host::~Win32Host() {
-    while (!windows_.empty()) {
-        Win32Window* w = windows_.back();
-        windows_.pop_back();
-        w->close();
-    }
-    events_.clear();
+    open_.closeAll([](Win32Window* w) { w->close(); });
     UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
 }
 
@@ -419,7 +400,7 @@ void Win32Host::queue(InputEvent::Kind kind, Win32Window* window) {
     e.kind = kind;
     e.where = pointer_;
     e.window = window;
-    events_.push_back(e);
+    open_.keep(e);
 }
 
 void Win32Host::button(bool down, GlobalPoint where, Win32Window* window) {
@@ -443,7 +424,7 @@ void Win32Host::drain() {
 
 bool Win32Host::askPointer() {
     POINT at{};
-    if (windows_.empty() || !GetCursorPos(&at))
+    if (open_.empty() || !GetCursorPos(&at))
         return false;
     const int k = scale_;
     const GlobalPoint now{floorDiv(static_cast<int>(at.x), k), floorDiv(static_cast<int>(at.y), k)};
@@ -452,7 +433,7 @@ bool Win32Host::askPointer() {
     // A release the window was not told of (the press came before the window took the mouse,
     // and the release went elsewhere) still ends the drag. A press always comes as a message.
     if (button_.live() && (GetAsyncKeyState(primaryButton()) & 0x8000) == 0) {
-        button(false, now, windows_.back());
+        button(false, now, open_.front());
         changed = true;
     }
     return changed;
@@ -485,7 +466,7 @@ void Win32Host::takeInput() {
 }
 
 InputEvent Win32Host::nextEvent() {
-    while (events_.empty()) {
+    while (!open_.hasEvents()) {
         MSG message;
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0 || got == -1)
@@ -495,9 +476,7 @@ InputEvent Win32Host::nextEvent() {
         DispatchMessageW(&message);
     }
     fresh_ = false;
-    const InputEvent e = events_.front();
-    events_.pop_front();
-    return e;
+    return open_.takeOldest();
 }
 
 }  // namespace tb

@@ -10,7 +10,6 @@
 // still ends the drag.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -18,7 +17,9 @@
 #include "host/ButtonPolls.h"
 #include "host/FatalHandler.h"
 #include "host/Host.h"
+#include "host/OpenWindows.h"
 #include "host/SoleHost.h"
+#include "host/shared/PixelFormat.h"
 
 struct HWND__;
 struct HDC__;
@@ -59,7 +60,9 @@ class Win32Window : public HostWindow {
     HBITMAP__* bitmap_ = nullptr;    // the DIB section
     HBITMAP__* previous_ = nullptr;  // what the memory DC held before it
     unsigned* bits_ = nullptr;       // the DIB section's pixels, top row first
-    int width_ = 0;                  // in port pixels
+    // Port pixels into the DIB section, whose 32-bit pixels are laid out as the port's.
+    PixelConverter converter_{PixelFormat{}};
+    int width_ = 0;  // in port pixels
     int height_ = 0;
     int outerWidth_ = 0;  // the whole window's, frame included, in device pixels
     int outerHeight_ = 0;
@@ -106,8 +109,7 @@ class Win32Host : public Host {
     SoleHost sole_;
     FatalHandler onFatal_;
     int scale_ = 1;
-    std::vector<Win32Window*> windows_;
-    std::deque<InputEvent> events_;
+    OpenWindows<Win32Window> open_;
     GlobalPoint pointer_;
     ButtonPolls button_;
     // Whether anything the tracker could see (the button, the pointer) changed since the last
