@@ -208,6 +208,33 @@ class ScreenTests(WindowTestCase):
         self.assertEndsWithReturn(program)
 
 
+    def test_the_band_stays_while_the_pointer_is_on_another_screen(self):
+        before = self.dialog_pixels()
+        self.new_server(SCREEN_WIDTH, SCREEN_HEIGHT, screen_before=(SCREEN_WIDTH, SCREEN_HEIGHT))
+        program, _, frame = self.open_dialog()
+        anchor = DIALOG.drag_from
+        corner = (anchor[0] + 230, anchor[1] + 150)
+        band = hostprobe.inverted(before, hostprobe.band_mask(frame[2], frame[3], anchor, corner))
+        self.begin_drag(program, frame)
+        self.server.xdotool("mousemove", *self.screen_point(frame, corner))
+        self.window_shows(frame, band, "the band")
+        # The pointer goes over to the other screen with the button held, and back, and over
+        # again: where it is there says nothing of where it is on this window's screen, so the
+        # band stays where the pointer last was on it.
+        elsewhere = ("mousemove", "--screen", "0", *map(str, FAR_AWAY))
+        for attempt in range(3):
+            self.server.run("xdotool", *elsewhere)
+            time.sleep(0.15)
+            self.assertImagesEqual(self.server.screenshot().crop(*frame), band,
+                                   f"the pointer on the other screen, {attempt}")
+            self.server.xdotool("mousemove", *self.screen_point(frame, corner))
+            self.window_shows(frame, band, f"the pointer back, {attempt}")
+        # Released there, the drag ends.
+        self.server.run("xdotool", *elsewhere, "mouseup", "1")
+        self.window_shows(frame, before, "after the release on the other screen")
+        self.assertEndsWithReturn(program)
+
+
 class WindowManagerTests(WindowTestCase):
     def test_the_content_lies_where_the_template_puts_it_under_openbox(self):
         # The template gives where the dialog's content lies on the screen, at (120, 100); the

@@ -450,7 +450,8 @@ bool SdlHost::askPointer() {
     const std::optional<PointerState> state = w->native_->askPointer();
     if (!state)
         return false;
-    const GlobalPoint at = w->toGlobal(state->x, state->y);
+    // A pointer on another screen stays, for the port, where it last was on this one.
+    const GlobalPoint at = state->placed ? w->toGlobal(state->x, state->y) : pointer_;
     const bool changed = at != pointer_ || state->down != button_.live();
     pointer_ = at;
     button_.set(state->down);

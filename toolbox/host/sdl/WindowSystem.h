@@ -40,9 +40,12 @@ struct NativeEvent {
 };
 
 // Where the pointer is, relative to a window in its units, and whether the button is down.
+// On another screen of the same display the pointer has no place relative to the window:
+// only the button is known then (`placed` false).
 struct PointerState {
     int x = 0, y = 0;
     bool down = false;
+    bool placed = true;
 };
 
 // A press (down) or release of the left button, at (x, y) of the window in its units.

@@ -116,10 +116,11 @@ std::optional<PointerState> queryPointer(void* display, unsigned long window) {
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int mask = 0;
     // With the pointer on another screen XQueryPointer returns False and gives (0, 0) for the
-    // position in the window; the button's state holds either way, and it is what a drag needs.
-    XQueryPointer(static_cast<Display*>(display), window, &root, &child, &rootX, &rootY, &x, &y,
-                  &mask);
-    return PointerState{x, y, (mask & Button1Mask) != 0};
+    // position in the window, which is no place of the pointer's; the button's state holds
+    // either way.
+    const bool sameScreen = XQueryPointer(static_cast<Display*>(display), window, &root, &child,
+                                          &rootX, &rootY, &x, &y, &mask) != False;
+    return PointerState{x, y, (mask & Button1Mask) != 0, sameScreen};
 }
 
 void keepContentInPlace(void* display, unsigned long window) {
