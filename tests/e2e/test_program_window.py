@@ -65,15 +65,22 @@ class WindowTestCase(test_program.ProgramTestCase):
         self.assertEndsWithReturn(program)
         return before
 
+    def drag_to_corner(self, program, frame, before):
+        """Presses in the drag area of the window at `frame` and moves to a corner well inside
+        it; returns the corner and the window as it then shows the band over `before`, once it
+        does."""
+        anchor = DIALOG.drag_from
+        corner = (anchor[0] + 230, anchor[1] + 150)
+        band = hostprobe.inverted(before, hostprobe.band_mask(frame[2], frame[3], anchor, corner))
+        self.begin_drag(program, frame)
+        self.server.xdotool("mousemove", *self.screen_point(frame, corner))
+        self.window_shows(frame, band, "the band")
+        return corner, band
+
     def assertDragShows(self, program, frame, before):
         """A drag in the window at `frame` shows the band over `before`, and the release
         restores it."""
-        anchor = DIALOG.drag_from
-        corner = (anchor[0] + 230, anchor[1] + 150)
-        self.begin_drag(program, frame)
-        self.server.xdotool("mousemove", *self.screen_point(frame, corner))
-        mask = hostprobe.band_mask(frame[2], frame[3], anchor, corner)
-        self.window_shows(frame, hostprobe.inverted(before, mask), "the band")
+        self.drag_to_corner(program, frame, before)
         self.server.xdotool("mouseup", 1)
         self.window_shows(frame, before, "after the release")
 
@@ -207,17 +214,11 @@ class ScreenTests(WindowTestCase):
         self.assertDragShows(program, frame, before)
         self.assertEndsWithReturn(program)
 
-
     def test_the_band_stays_while_the_pointer_is_on_another_screen(self):
         before = self.dialog_pixels()
         self.new_server(SCREEN_WIDTH, SCREEN_HEIGHT, screen_before=(SCREEN_WIDTH, SCREEN_HEIGHT))
         program, _, frame = self.open_dialog()
-        anchor = DIALOG.drag_from
-        corner = (anchor[0] + 230, anchor[1] + 150)
-        band = hostprobe.inverted(before, hostprobe.band_mask(frame[2], frame[3], anchor, corner))
-        self.begin_drag(program, frame)
-        self.server.xdotool("mousemove", *self.screen_point(frame, corner))
-        self.window_shows(frame, band, "the band")
+        corner, band = self.drag_to_corner(program, frame, before)
         # The pointer goes over to the other screen with the button held, and back, and over
         # again: where it is there says nothing of where it is on this window's screen, so the
         # band stays where the pointer last was on it.
