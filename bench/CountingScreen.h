@@ -52,6 +52,10 @@ class CountingScreen : public tb::Screen {
     tb::SendShape sendShape() const override {
         return inner_ != nullptr ? inner_->sendShape() : tb::SendShape{};
     }
+    // And the window's memory, so that the port draws where it would draw without it.
+    tb::Pixel* drawingMemory(int width, int height) override {
+        return inner_ != nullptr ? inner_->drawingMemory(width, height) : nullptr;
+    }
 
   private:
     void count(const tb::PixelBuffer& pixels, const std::vector<tb::Box>& areas) {

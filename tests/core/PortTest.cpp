@@ -2,6 +2,7 @@
 // what drawing at once gives, and a flush sends what changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 #include <vector>
@@ -299,3 +300,50 @@ TEST(Port, ImagesLandWhereTheyAreAsked) {
 }
 
 }  // namespace
+
+// A screen that shows its pixels from memory of its own and offers it, once, to a port of its
+// size: the port draws there, and its presents hand over that memory.
+struct MemoryScreen : tb::Screen {
+    std::vector<tb::Pixel> memory = std::vector<tb::Pixel>(kW * kH, 0x00123456);
+    bool handedOut = false;
+    int presentsOfMemory = 0, presentsOfOther = 0;
+    tb::Pixel* drawingMemory(int width, int height) override {
+        if (handedOut || width != kW || height != kH)
+            return nullptr;
+        handedOut = true;
+        return memory.data();
+    }
+    void present(const tb::PixelBuffer& pixels, const std::vector<Box>&) override {
+        ++(pixels.data() == memory.data() ? presentsOfMemory : presentsOfOther);
+    }
+};
+
+TEST(Port, DrawsInTheMemoryItsScreenOffers) {
+    MemoryScreen screen;
+    tb::Port port(kW, kH, &screen);
+    EXPECT_TRUE(std::all_of(screen.memory.begin(), screen.memory.end(), [](tb::Pixel p) {
+        return p == tb::kWhite;
+    })) << "a port starts white, in the screen's memory too";
+
+    tb::Port alone(kW, kH);
+    for (tb::Port* p : {&port, &alone}) {
+        p->fillBox(Box::ltrb(3, 4, 30, 20), 0x00336699);
+        p->pen() = {tb::TransferMode::Xor, support::kGray};
+        p->frameRect({2, 2, 40, 60});
+        p->paintArc({2, 2, 40, 60}, 45, 45);
+        p->flush(p->visibleRegion());
+    }
+    EXPECT_EQ(screen.presentsOfMemory, 1);
+    EXPECT_EQ(screen.presentsOfOther, 0);
+    EXPECT_TRUE(
+        std::equal(screen.memory.begin(), screen.memory.end(), alone.pixels().pixels().begin()))
+        << "the screen's memory holds what a port of its own would";
+    EXPECT_SAME_IMAGE(port.pixels(), alone.pixels());
+
+    // The memory went to the first port: another keeps its own, and draws there.
+    tb::Port second(kW, kH, &screen);
+    second.fillBox(second.bounds(), tb::kBlack);
+    second.flush(second.visibleRegion());
+    EXPECT_EQ(screen.presentsOfOther, 1);
+    EXPECT_EQ(screen.memory[0], port.pixels().at(0, 0));
+}

@@ -27,6 +27,16 @@ class PixelBuffer {
           data_(owned_.data()) {
         std::fill(data_, data_ + size(), fill);
     }
+    // A buffer over `memory`, width x height pixels kept by someone else, who keeps it until
+    // the buffer is gone. A copy of it owns its pixels.
+    static PixelBuffer over(Pixel* memory, int width, int height, Pixel fill = kWhite) {
+        PixelBuffer b;
+        b.width_ = std::max(width, 0);
+        b.height_ = std::max(height, 0);
+        b.data_ = memory;
+        std::fill(b.data_, b.data_ + b.size(), fill);
+        return b;
+    }
 
     PixelBuffer(const PixelBuffer& other)
         : width_(other.width_), height_(other.height_), owned_(size()), data_(owned_.data()) {
@@ -63,6 +73,7 @@ class PixelBuffer {
     void copyFrom(const PixelBuffer& src, const Box& area);
 
     std::span<const Pixel> pixels() const { return {data_, size()}; }
+    const Pixel* data() const { return data_; }
     friend bool operator==(const PixelBuffer& a, const PixelBuffer& b) {
         return a.width_ == b.width_ && a.height_ == b.height_ &&
                std::equal(a.data_, a.data_ + a.size(), b.data_);

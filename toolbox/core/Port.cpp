@@ -7,8 +7,21 @@
 
 namespace tb {
 
+namespace {
+
+// The port's pixels: in the screen's own memory where it offers it, else the port's.
+PixelBuffer pixelsFor(int width, int height, Screen* screen) {
+    if (screen != nullptr && width > 0 && height > 0) {
+        if (Pixel* memory = screen->drawingMemory(width, height))
+            return PixelBuffer::over(memory, width, height);
+    }
+    return PixelBuffer(width, height);
+}
+
+}  // namespace
+
 Port::Port(int width, int height, Screen* screen)
-    : pixels_(width, height),
+    : pixels_(pixelsFor(width, height, screen)),
       visible_(pixels_.bounds()),
       held_(pixels_.width(), pixels_.height()),
       changed_(pixels_.width(), pixels_.height()),

@@ -28,6 +28,12 @@ class Screen {
 
     // How the screen takes the areas of a flush fastest.
     virtual SendShape sendShape() const { return {}; }
+
+    // Memory the screen shows its pixels from, `width` x `height` pixels in the port's format,
+    // for a port to draw in: its presents then only say which areas to show, with nothing to
+    // copy. None (the default) when the screen keeps pixels of its own; a screen hands it out
+    // once, and keeps it until it is gone itself.
+    virtual Pixel* drawingMemory(int /*width*/, int /*height*/) { return nullptr; }
 };
 
 }  // namespace tb

@@ -17,6 +17,8 @@ class NativeSurface {
 
     // How the window system takes a flush's areas fastest.
     virtual SendShape sendShape() const { return {}; }
+    // The window system's own image, for the port to draw in (see Screen::drawingMemory).
+    virtual Pixel* drawingMemory(int /*width*/, int /*height*/) { return nullptr; }
     // Shows the port's pixels of `areas` (in port pixels); with a scale, as blocks.
     virtual void present(const PixelBuffer& pixels, const std::vector<Box>& areas) = 0;
     // Shows again what the window system lost, in device pixels.

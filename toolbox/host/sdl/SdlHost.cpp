@@ -163,6 +163,10 @@ SendShape SdlWindow::sendShape() const {
     return native_ ? native_->surface().sendShape() : SendShape{};
 }
 
+Pixel* SdlWindow::drawingMemory(int width, int height) {
+    return native_ ? native_->surface().drawingMemory(width, height) : nullptr;
+}
+
 void SdlWindow::repair(const Box& deviceArea) {
     if (native_)
         native_->surface().repair(deviceArea);

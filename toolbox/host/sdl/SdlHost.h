@@ -39,6 +39,7 @@ class SdlWindow : public HostWindow {
     Box frame() const override;
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override;
     SendShape sendShape() const override;
+    Pixel* drawingMemory(int width, int height) override;
 
   private:
     friend class SdlHost;

@@ -123,12 +123,20 @@ class X11Surface final : public NativeSurface {
         const int w = width_ * scale_;
         const int h = height_ * scale_;
         const bool sharing = XShmQueryExtension(display_);
+        // Where the server's pixels are the port's, unscaled, the port can draw in the one image
+        // the server reads, and nothing is converted.
+        const bool portFormat = scale_ == 1 && format.isPortFormat();
         for (Image& i : images_) {
             if (sharing)
                 sharedImage(i, visual, attributes.depth, w, h);
             if (i.image == nullptr) {
                 if (Result<void> made = plainImage(i, visual, attributes.depth, w, h); !made)
                     return made;
+            }
+            if (i.shared && portFormat &&
+                i.image->bytes_per_line == w * static_cast<int>(sizeof(Pixel))) {
+                offersMemory_ = true;
+                break;
             }
             // A display elsewhere cannot read our memory: the images then travel in requests,
             // copied as they are sent, so one image is enough.
@@ -145,16 +153,33 @@ class X11Surface final : public NativeSurface {
     }
 
     // The X server clips an image to a list of boxes at a cost for each box (about 70 ns in
-    // Xvfb) well above that of a pixel it copies, and the client converts every pixel it sends:
-    // bands of 8 rows with runs less than 16 columns apart joined cost the server about half
-    // of exact runs two rows at a time (600 boxes against 2,200 for the big band at 1920x1080,
-    // four times the pixels), and the whole step 10 to 20% less. Measured with present-shapes
-    // (bench/) replaying the big band's steps into Xvfb, and elastrack-bench over the shapes.
+    // Xvfb) well above that of a pixel it copies: bands of 8 rows with runs less than 16
+    // columns apart joined cost the server about half of exact runs two rows at a time (600
+    // boxes against 2,200 for the big band at 1920x1080, four times the pixels), and, where the
+    // client converts every pixel it sends, the whole step 10 to 20% less. Measured with
+    // present-shapes (bench/) replaying the big band's steps into Xvfb, and elastrack-bench
+    // over the shapes.
     SendShape sendShape() const override { return {kBandRows, 16}; }
+
+    // The image the server reads, for the port to draw in. The server then reads what the port
+    // draws while it shows an earlier flush: a part of a flush's areas may show the next step's
+    // pixels a step early, which the next flush's areas hold anyway, as a window system that
+    // does not wait for the screen's refresh shows parts of two steps at once; what is shown
+    // once drawing stops is exactly the port.
+    Pixel* drawingMemory(int width, int height) override {
+        if (!offersMemory_ || handedOut_ || width != width_ || height != height_)
+            return nullptr;
+        handedOut_ = true;
+        return memoryOf(images_[0]);
+    }
 
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
         if (areas.empty())
             return;
+        if (handedOut_ && pixels.data() == memoryOf(images_[0])) {
+            presentInPlace(areas);
+            return;
+        }
         const int turn = nextImage();
         Image& target = images_[static_cast<std::size_t>(turn)];
         for (const Box& area : bands_.of(stale_->bringUp(turn, areas), kBandRows, 1))
@@ -190,6 +215,24 @@ class X11Surface final : public NativeSurface {
     }
 
   private:
+    static Pixel* memoryOf(const Image& i) { return reinterpret_cast<Pixel*>(i.image->data); }
+
+    // The port drew in the image: the server is only told which areas to show. It takes each
+    // put from the image as it handles it, so a put does not wait for the one before; but only
+    // one is left waiting behind it, or the window would fall ever further behind the port.
+    void presentInPlace(const std::vector<Box>& areas) {
+        rects_.clear();
+        forEachDeviceArea(areas, 1, Box::fromSize(width_, height_),
+                          [&](const Box& b) { rects_.push_back(rectangle(b)); });
+        waitUntilProcessed(putBefore_);
+        putBefore_ = images_[0].lastPut;
+        send(0);
+        if (!shown_) {
+            XSync(display_, False);
+            shown_ = true;
+        }
+    }
+
     static XRectangle rectangle(const Box& b) {
         return {static_cast<short>(b.left), static_cast<short>(b.top),
                 static_cast<unsigned short>(b.width()), static_cast<unsigned short>(b.height())};
@@ -217,10 +260,15 @@ class X11Surface final : public NativeSurface {
     // in order, so once the server has answered anything sent after it, it has; a completion
     // event the server sends after reading it usually says so already.
     void waitUntilRead(const Image& i) {
-        if (!i.shared || LastKnownRequestProcessed(display_) >= i.lastPut)
+        if (i.shared)
+            waitUntilProcessed(i.lastPut);
+    }
+
+    void waitUntilProcessed(unsigned long request) {
+        if (LastKnownRequestProcessed(display_) >= request)
             return;
         XEventsQueued(display_, QueuedAfterReading);
-        if (LastKnownRequestProcessed(display_) < i.lastPut)
+        if (LastKnownRequestProcessed(display_) < request)
             XSync(display_, False);
     }
 
@@ -374,8 +422,11 @@ class X11Surface final : public NativeSurface {
     static constexpr long long kFreeSwitchPixels = 1 << 17;
     // About what converting a pixel costs, a little more than copying it.
     static constexpr long long kConvertNsPerPixel = 1;
-    long long waitedNs_ = 0;  // waiting for the image shown last since the images last turned
-    bool shown_ = false;      // whether anything has been presented
+    long long waitedNs_ = 0;       // waiting for the image shown last since the images last turned
+    bool shown_ = false;           // whether anything has been presented
+    bool offersMemory_ = false;    // whether the port can draw in image 0, the only one
+    bool handedOut_ = false;       // whether it does
+    unsigned long putBefore_ = 0;  // drawn in place: the put before the last
     std::unique_ptr<StaleAreas> stale_;
     GC gc_ = nullptr;
     std::vector<XRectangle> rects_;

@@ -1,6 +1,8 @@
 // A window's pixels in X images the X server reads: shared memory where the server offers it,
-// in the window's own visual. A flush goes to the image shown last once the server has read it,
-// and otherwise to the other one, so the port draws the next step while the server is still
+// in the window's own visual. Where that visual holds pixels as the port does and there is no
+// scale, the port draws in the one shared image itself, and a flush only tells the server
+// which areas to show. Otherwise a flush goes to the image shown last once the server has read
+// it, and else to the other one, so the port draws the next step while the server is still
 // copying the last; each flush converts into the image only the changed areas (and what that
 // image lacks from the flushes since it was last used), and sends only the changed areas.
 #pragma once
