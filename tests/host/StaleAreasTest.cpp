@@ -128,14 +128,23 @@ TEST(StaleAreas, EachImageIsGivenWhatItLacksThenTheNewAreas) {
 }
 
 // Each band's boxes are the columns its rows' boxes cover, joined where less than the gap
-// apart, as a column-by-column walk over the rows finds them; boxes given in any order.
+// apart, as a column-by-column walk over the rows finds them; boxes given in any order, in
+// order of rows, or as two lists each in order of rows (what an image lacks, then a flush).
 TEST(Bands, JoinTheColumnsTheBoxesOfEachBandCover) {
     std::mt19937 rng(3);
     tb::Bands bands(kW, kH);
-    for (int round = 0; round < 200; ++round) {
+    const auto byTop = [](const Box& a, const Box& b) { return a.top < b.top; };
+    for (int round = 0; round < 600; ++round) {
         const int rows = 1 + static_cast<int>(rng() % 40), gap = static_cast<int>(rng() % 40);
         std::vector<Box> boxes = randomBoxes(rng, static_cast<int>(rng() % 12));
         std::shuffle(boxes.begin(), boxes.end(), rng);
+        if (round % 3 == 1) {
+            std::sort(boxes.begin(), boxes.end(), byTop);
+        } else if (round % 3 == 2) {
+            const auto half = boxes.begin() + static_cast<std::ptrdiff_t>(boxes.size() / 2);
+            std::sort(boxes.begin(), half, byTop);
+            std::sort(half, boxes.end(), byTop);
+        }
         std::vector<Box> expected;
         for (int top = 0; top < kH; top += rows) {
             const int bottom = std::min(kH, top + rows);

@@ -11,9 +11,23 @@ const std::vector<Box>& Bands::of(const std::vector<Box>& boxes, int rows, int g
         if (!b.empty())
             order_.push_back(&b);
     }
-    const auto above = [](const Box* a, const Box* b) { return a->top < b->top; };
-    if (!std::is_sorted(order_.begin(), order_.end(), above))
-        std::stable_sort(order_.begin(), order_.end(), above);
+    // The boxes are usually two lists each in order of rows (what an image lacks, then a
+    // flush's areas): those are merged, anything else sorted. Boxes of the same top keep
+    // their order either way (the pointers are into one vector), and nothing is allocated
+    // once the vectors have grown.
+    const auto above = [](const Box* a, const Box* b) {
+        return a->top < b->top || (a->top == b->top && a < b);
+    };
+    const auto split = std::is_sorted_until(order_.begin(), order_.end(), above);
+    if (split != order_.end()) {
+        if (std::is_sorted(split, order_.end(), above)) {
+            merged_.resize(order_.size());
+            std::merge(order_.begin(), split, split, order_.end(), merged_.begin(), above);
+            order_.swap(merged_);
+        } else {
+            std::sort(order_.begin(), order_.end(), above);
+        }
+    }
     // Down the bands, with the boxes that reach into the band at hand.
     active_.clear();
     std::size_t next = 0;

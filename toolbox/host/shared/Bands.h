@@ -23,7 +23,7 @@ class Bands {
   private:
     int height_;
     ColumnBits columns_;
-    std::vector<const Box*> order_, active_;
+    std::vector<const Box*> order_, merged_, active_;
     std::vector<Box> bands_;
 };
 
