@@ -299,8 +299,6 @@ TEST(Port, ImagesLandWhereTheyAreAsked) {
     }
 }
 
-}  // namespace
-
 // A screen that shows its pixels from memory of its own and offers it, once, to a port of its
 // size: the port draws there, and its presents hand over that memory.
 struct MemoryScreen : tb::Screen {
@@ -347,3 +345,5 @@ TEST(Port, DrawsInTheMemoryItsScreenOffers) {
     EXPECT_EQ(screen.presentsOfOther, 1);
     EXPECT_EQ(screen.memory[0], port.pixels().at(0, 0));
 }
+
+}  // namespace

@@ -197,13 +197,7 @@ class X11Surface final : public NativeSurface {
         forEachDeviceArea(areas, scale_, Box::fromSize(width_ * scale_, height_ * scale_),
                           [&](const Box& b) { rects_.push_back(rectangle(b)); });
         send(turn);
-        // The window's first present is its largest, and the server's first copy into the
-        // screen touches the screen's memory too: it is waited for here, as the window
-        // opens, and not by the first drag, which would wait for it at its second step.
-        if (!shown_) {
-            XSync(display_, False);
-            shown_ = true;
-        }
+        waitForFirstShow();
     }
 
     void repair(const Box& deviceArea) override {
@@ -227,6 +221,13 @@ class X11Surface final : public NativeSurface {
         waitUntilProcessed(putBefore_);
         putBefore_ = images_[0].lastPut;
         send(0);
+        waitForFirstShow();
+    }
+
+    // The window's first present is its largest, and the server's first copy into the screen
+    // touches the screen's memory too: it is waited for here, as the window opens, and not by
+    // the first drag, which would wait for it at its second step.
+    void waitForFirstShow() {
         if (!shown_) {
             XSync(display_, False);
             shown_ = true;
