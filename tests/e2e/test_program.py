@@ -6,6 +6,7 @@ When E2E_ARTIFACTS is set, a screenshot of the dialog in the middle of a
 drag is left there as dialog-drag.png.
 """
 
+import math
 import os
 import signal
 import time
@@ -15,6 +16,8 @@ import hostprobe
 import x11test
 
 DIALOG = dialogtemplate.load()
+SWEEPS = 5
+SWEEP_MOVES = 200
 
 
 class ProgramTestCase(x11test.TestCase):
@@ -51,6 +54,28 @@ class ProgramTestCase(x11test.TestCase):
         image = self.shown(lambda: self.server.screenshot().crop(*frame), expected)
         self.assertImagesEqual(image, expected, name)
         return image
+
+    def assertSweepsEndExactly(self, program, frame):
+        """Sweeps the band's corner round a loop in many quick moves, a few times: the display
+        server reads the window's pixels while the next steps are drawn, and however the reads
+        and the steps interleave, what shows once the pointer stops is exact."""
+        width, height = frame[2], frame[3]
+        anchor = DIALOG.drag_from
+        before = self.server.screenshot().crop(*frame)
+        self.begin_drag(program, frame)
+        for sweep in range(SWEEPS):
+            with self.subTest(sweep=sweep):
+                moves = []
+                for i in range(SWEEP_MOVES):
+                    t = 2 * math.pi * (i / SWEEP_MOVES + sweep / SWEEPS)
+                    corner = (anchor[0] + 120 + int(110 * math.cos(t)),
+                              anchor[1] + 80 + int(70 * math.sin(t)))
+                    moves += ["mousemove", *self.screen_point(frame, corner)]
+                self.server.xdotool(*moves)
+                mask = hostprobe.band_mask(width, height, anchor, corner)
+                self.window_shows(frame, hostprobe.inverted(before, mask), f"sweep {sweep}")
+        self.server.xdotool("mouseup", 1)
+        self.window_shows(frame, before, "after the release")
 
     def move_and_settle(self, frame, local):
         """Moves the pointer to `local` and waits until the window stops changing."""
@@ -89,6 +114,10 @@ class DialogTests(ProgramTestCase):
         self.server.xdotool("mouseup", 1)
         self.server.xdotool("mousemove", *self.screen_point(frame, anchor))
         self.window_shows(frame, before, "after the release")
+
+    def test_a_fast_sweep_ends_showing_the_band_exactly_where_it_stopped(self):
+        program, _, frame = self.open_dialog()
+        self.assertSweepsEndExactly(program, frame)
 
     def test_holding_still_in_a_drag_uses_almost_no_processor_time(self):
         program, _, frame = self.open_dialog()

@@ -161,11 +161,12 @@ class X11Surface final : public NativeSurface {
     // over the shapes.
     SendShape sendShape() const override { return {kBandRows, 16}; }
 
-    // The image the server reads, for the port to draw in. The server then reads what the port
-    // draws while it shows an earlier flush: a part of a flush's areas may show the next step's
-    // pixels a step early, which the next flush's areas hold anyway, as a window system that
-    // does not wait for the screen's refresh shows parts of two steps at once; what is shown
-    // once drawing stops is exactly the port.
+    // The image the server reads, for the port to draw in. A drag asks the server for the
+    // pointer at every step, which the server answers only once it has handled the last put,
+    // so the step draws in an image already read. Drawing without asking may overlap the
+    // server's copy: a part of a flush's areas may then show the next step's pixels a step
+    // early, which the next flush's areas hold anyway; what is shown once drawing stops is
+    // exactly the port.
     Pixel* drawingMemory(int width, int height) override {
         if (!offersMemory_ || handedOut_ || width != width_ || height != height_)
             return nullptr;
