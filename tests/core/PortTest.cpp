@@ -312,7 +312,7 @@ struct MemoryScreen : tb::Screen {
         return memory.data();
     }
     void present(const tb::PixelBuffer& pixels, const std::vector<Box>&) override {
-        ++(pixels.data() == memory.data() ? presentsOfMemory : presentsOfOther);
+        ++(pixels.pixels().data() == memory.data() ? presentsOfMemory : presentsOfOther);
     }
 };
 

@@ -73,7 +73,6 @@ class PixelBuffer {
     void copyFrom(const PixelBuffer& src, const Box& area);
 
     std::span<const Pixel> pixels() const { return {data_, size()}; }
-    const Pixel* data() const { return data_; }
     friend bool operator==(const PixelBuffer& a, const PixelBuffer& b) {
         return a.width_ == b.width_ && a.height_ == b.height_ &&
                std::equal(a.data_, a.data_ + a.size(), b.data_);

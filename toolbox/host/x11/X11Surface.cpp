@@ -177,7 +177,7 @@ class X11Surface final : public NativeSurface {
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
         if (areas.empty())
             return;
-        if (handedOut_ && pixels.data() == memoryOf(images_[0])) {
+        if (handedOut_ && pixels.pixels().data() == memoryOf(images_[0])) {
             presentInPlace(areas);
             return;
         }
