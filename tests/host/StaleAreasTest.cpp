@@ -1,7 +1,7 @@
 // The areas a window's images lack, as the window backends use them: however the images are
 // chosen, one used again at once or one left behind for many flushes, copying what an image
 // lacks before showing a flush leaves it holding exactly the port's pixels; and the bands the
-// window systems are told of cover every box given.
+// window systems are told of, and those waiting for a frame, cover every box given.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,6 +10,7 @@
 #include "core/PixelBuffer.h"
 #include "host/shared/Bands.h"
 #include "host/shared/StaleAreas.h"
+#include "host/shared/WaitingAreas.h"
 
 namespace {
 
@@ -127,8 +128,40 @@ TEST(StaleAreas, EachImageIsGivenWhatItLacksThenTheNewAreas) {
     EXPECT_EQ(one.bringUp(0, {b}), (Boxes{b}));
 }
 
+// The bands of `boxes`, `rows` high, runs less than `gap` apart joined, as a column-by-column
+// walk over each band finds them.
+std::vector<Box> bandsByColumns(const std::vector<Box>& boxes, int rows, int gap) {
+    std::vector<Box> expected;
+    for (int top = 0; top < kH; top += rows) {
+        const int bottom = std::min(kH, top + rows);
+        std::vector<bool> covered(kW);
+        for (const Box& b : boxes) {
+            if (b.top < bottom && b.bottom > top) {
+                for (int x = b.left; x < b.right; ++x)
+                    covered[static_cast<std::size_t>(x)] = true;
+            }
+        }
+        for (int x = 0; x < kW;) {
+            if (!covered[static_cast<std::size_t>(x)]) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            int right = x;
+            for (; x < kW; ++x) {
+                if (covered[static_cast<std::size_t>(x)])
+                    right = x + 1;
+                else if (x >= right + gap - 1)
+                    break;
+            }
+            expected.push_back(Box::ltrb(left, top, right, bottom));
+        }
+    }
+    return expected;
+}
+
 // Each band's boxes are the columns its rows' boxes cover, joined where less than the gap
-// apart, as a column-by-column walk over the rows finds them; boxes given in any order, in
+// apart; boxes given in any order, in
 // order of rows, or as two lists each in order of rows (what an image lacks, then a flush).
 TEST(Bands, JoinTheColumnsTheBoxesOfEachBandCover) {
     std::mt19937 rng(3);
@@ -145,34 +178,32 @@ TEST(Bands, JoinTheColumnsTheBoxesOfEachBandCover) {
             std::sort(boxes.begin(), half, byTop);
             std::sort(half, boxes.end(), byTop);
         }
-        std::vector<Box> expected;
-        for (int top = 0; top < kH; top += rows) {
-            const int bottom = std::min(kH, top + rows);
-            std::vector<bool> covered(kW);
-            for (const Box& b : boxes) {
-                if (b.top < bottom && b.bottom > top) {
-                    for (int x = b.left; x < b.right; ++x)
-                        covered[static_cast<std::size_t>(x)] = true;
-                }
-            }
-            for (int x = 0; x < kW;) {
-                if (!covered[static_cast<std::size_t>(x)]) {
-                    ++x;
-                    continue;
-                }
-                const int left = x;
-                int right = x;
-                for (; x < kW; ++x) {
-                    if (covered[static_cast<std::size_t>(x)])
-                        right = x + 1;
-                    else if (x >= right + gap - 1)
-                        break;
-                }
-                expected.push_back(Box::ltrb(left, top, right, bottom));
-            }
-        }
-        ASSERT_EQ(bands.of(boxes, rows, gap), expected)
+        ASSERT_EQ(bands.of(boxes, rows, gap), bandsByColumns(boxes, rows, gap))
             << "rows " << rows << ", gap " << gap << ", round " << round;
+    }
+}
+
+// The areas of many presents waiting for a frame add up to the bands of all their boxes, once
+// each, and a take starts the next frame's with nothing.
+TEST(WaitingAreas, KeepTheBandsOfEveryAreaAddedUntilTaken) {
+    std::mt19937 rng(9);
+    for (int round = 0; round < 300; ++round) {
+        const int rows = 1 + static_cast<int>(rng() % 40), gap = static_cast<int>(rng() % 40);
+        tb::WaitingAreas waiting(kW, kH, rows);
+        std::vector<Box> all;
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_TRUE(waiting.empty());
+            const int presents = static_cast<int>(rng() % 5);
+            for (int p = 0; p < presents; ++p) {
+                std::vector<Box> areas = randomBoxes(rng, static_cast<int>(rng() % 8));
+                areas.push_back(Box::ltrb(3, 4, 3, 9));  // an empty area marks nothing
+                waiting.add(areas);
+                all.insert(all.end(), areas.begin(), areas.end());
+            }
+            ASSERT_EQ(waiting.take(gap), bandsByColumns(all, rows, gap))
+                << "rows " << rows << ", gap " << gap << ", round " << round;
+            all.clear();
+        }
     }
 }
 
