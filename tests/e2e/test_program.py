@@ -57,8 +57,9 @@ class ProgramTestCase(x11test.TestCase):
 
     def assertSweepsEndExactly(self, program, frame):
         """Sweeps the band's corner round a loop in many quick moves, a few times: the display
-        server reads the window's pixels while the next steps are drawn, and however the reads
-        and the steps interleave, what shows once the pointer stops is exact."""
+        server reads the window's pixels while the next steps are drawn, or is sent them a
+        frame at a time, and however the reads and the steps interleave, what shows once the
+        pointer stops is exact; so is the window after a release that ends the moves."""
         width, height = frame[2], frame[3]
         anchor = DIALOG.drag_from
         before = self.server.screenshot().crop(*frame)
@@ -74,7 +75,8 @@ class ProgramTestCase(x11test.TestCase):
                 self.server.xdotool(*moves)
                 mask = hostprobe.band_mask(width, height, anchor, corner)
                 self.window_shows(frame, hostprobe.inverted(before, mask), f"sweep {sweep}")
-        self.server.xdotool("mouseup", 1)
+        # Released at the end of quick moves: the erase, drawn last, is what shows.
+        self.server.xdotool(*moves, "mouseup", 1)
         self.window_shows(frame, before, "after the release")
 
     def move_and_settle(self, frame, local):

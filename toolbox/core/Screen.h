@@ -30,9 +30,10 @@ class Screen {
     virtual SendShape sendShape() const { return {}; }
 
     // Memory the screen shows its pixels from, `width` x `height` pixels in the port's format,
-    // for a port to draw in: its presents then only say which areas to show, with nothing to
-    // copy. None (the default) when the screen keeps pixels of its own; a screen hands it out
-    // once, and keeps it until it is gone itself.
+    // for a port to draw in: its presents then only say which areas to show, which the screen
+    // shows from there at once or when its window system is next ready for them. None (the
+    // default) when the screen keeps pixels of its own; a screen hands it out once, and keeps
+    // it until it is gone itself.
     virtual Pixel* drawingMemory(int /*width*/, int /*height*/) { return nullptr; }
 };
 

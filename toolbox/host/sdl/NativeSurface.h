@@ -21,6 +21,10 @@ class NativeSurface {
     virtual Pixel* drawingMemory(int /*width*/, int /*height*/) { return nullptr; }
     // Shows the port's pixels of `areas` (in port pixels); with a scale, as blocks.
     virtual void present(const PixelBuffer& pixels, const std::vector<Box>& areas) = 0;
+    // Shows what presents left waiting for the window system to be ready for it (a frame),
+    // if it is now; returns whether something still waits. The host calls it as it takes in
+    // events, and waits no longer than a few milliseconds at a time while it returns true.
+    virtual bool showWaiting() { return false; }
     // Shows again what the window system lost, in device pixels.
     virtual void repair(const Box& deviceArea) = 0;
     // The window system has changed the window's state (shown it, focused it, ...): makes

@@ -20,6 +20,9 @@ namespace {
 // How long an idle poll waits for input. Long enough that holding the mouse still costs almost
 // nothing, short enough that the tracker's loop never notices.
 constexpr Uint32 kIdleWaitMs = 10;
+// How long a wait for input lasts at most while a window has a frame waiting for the window
+// system to be ready: a small part of a frame at 60 a second.
+constexpr Uint32 kFrameWaitMs = 2;
 // How many failed waits in a row, kIdleWaitMs apart, mean the window system has gone.
 constexpr int kFailedWaitsMeaningLost = 100;
 // How often, and how far apart, the host tries to open the display before it gives up.
@@ -442,8 +445,18 @@ void SdlHost::takeButtonChanges() {
     }
 }
 
+bool SdlHost::showWaiting() {
+    bool waiting = false;
+    for (SdlWindow* w : open_.all()) {
+        if (w->native_ && w->native_->surface().showWaiting())
+            waiting = true;
+    }
+    return waiting;
+}
+
 void SdlHost::drain() {
     SDL_PumpEvents();
+    showWaiting();
     takeQueued();
 }
 
@@ -467,7 +480,7 @@ void SdlHost::pollButton() {
     inputChanged_ = askPointer() || inputChanged_;
     if (!inputChanged_) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0) {
+        if (SDL_WaitEventTimeout(&event, showWaiting() ? kFrameWaitMs : kIdleWaitMs) != 0) {
             take(event);
             takeQueued();
         }
@@ -495,8 +508,10 @@ InputEvent SdlHost::nextEvent() {
         SDL_Event event;
         // While SDL's button is stale the presses come from the window system itself, which
         // SDL's wait does not wake for: the wait looks again every kIdleWaitMs meanwhile.
-        if (sdlButtonStale_) {
-            if (SDL_WaitEventTimeout(&event, kIdleWaitMs) != 0)
+        // Nor does it wake for a window system ready for the frame a window has waiting.
+        const bool frameWaiting = showWaiting();
+        if (sdlButtonStale_ || frameWaiting) {
+            if (SDL_WaitEventTimeout(&event, frameWaiting ? kFrameWaitMs : kIdleWaitMs) != 0)
                 take(event);
             takeQueued();
             continue;

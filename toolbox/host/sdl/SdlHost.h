@@ -97,6 +97,8 @@ class SdlHost : public Host {
 
     // Takes in every event SDL has, after asking the window system for new ones.
     void drain();
+    // Has each window show what waits for its window system; returns whether any still waits.
+    bool showWaiting();
     // Takes in the events SDL already holds, without asking the window system.
     void takeQueued();
     // Takes in one event; returns whether it may have moved the pointer or the button.

@@ -1,11 +1,13 @@
 #include "WaylandSurface.h"
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "host/shared/ImageTurns.h"
 #include "host/shared/PixelFormat.h"
 #include "host/shared/StaleAreas.h"
+#include "host/shared/WaitingAreas.h"
 #include "host/wayland/OwnQueue.h"
 
 namespace tb {
@@ -58,6 +61,13 @@ void onRelease(void* data, wl_buffer*) {
 
 const wl_buffer_listener bufferListener = {onRelease};
 
+void onFrameDone(void* data, wl_callback* callback, uint32_t) {
+    wl_callback_destroy(callback);
+    *static_cast<wl_callback**>(data) = nullptr;
+}
+
+const wl_callback_listener frameListener = {onFrameDone};
+
 class WaylandSurface final : public NativeSurface {
   public:
     WaylandSurface(wl_display* display, wl_surface* parent, int width, int height, int scale,
@@ -72,9 +82,12 @@ class WaylandSurface final : public NativeSurface {
           converter_(PixelFormat{}),
           stale_(2, Box::fromSize(width, height)),
           bands_(width, height),
+          waiting_(width, height, kBufferRows),
           queue_(display) {}
 
     ~WaylandSurface() override {
+        if (frame_ != nullptr)
+            wl_callback_destroy(frame_);
         for (Buffer& b : buffers_) {
             if (b.buffer != nullptr)
                 wl_buffer_destroy(b.buffer);
@@ -163,24 +176,44 @@ class WaylandSurface final : public NativeSurface {
         return {};
     }
 
+    // The port draws in memory of the window's own, which it sends from when the compositor
+    // is ready for a frame: the presents before then only say what changed.
+    Pixel* drawingMemory(int width, int height) override {
+        if (drawnHandedOut_ || width != width_ || height != height_)
+            return nullptr;
+        drawnHandedOut_ = true;
+        drawn_ = PixelBuffer(width, height);
+        return drawn_.row(0);
+    }
+
+    // A compositor draws a frame at a time and shows what it was last sent, so a commit
+    // between two of its frames is never seen; yet each costs the compositor the damage it
+    // names and holds a buffer until the next commit. A drag's step every quarter of a
+    // millisecond would make it do that work four thousand times a second, and the window
+    // wait at each step for a buffer it releases. The window sends a frame when the
+    // compositor says it has drawn the last one (a frame callback): what the port drew in
+    // between waits in its memory, its areas kept in bands, and goes as one commit.
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
         if (areas.empty())
             return;
-        Buffer& b = freeBuffer();
-        // What the buffer lacks and the flush's areas mostly overlap: converted as one, in
-        // bands of the flush's rows, each pixel once.
-        for (const Box& area : bands_.of(stale_.bringUp(b.index, areas), kBufferRows, 1))
-            converter_.convert(pixels, area, scale_, b.pixels, stride_);
-        // The first present fills the other buffer too, as the window opens: filled in the
-        // first drag, it would make that drag's second step convert the whole window.
-        for (std::size_t other = 0; other < buffers_.size(); ++other) {
-            if (!stale_.lacksAll(static_cast<int>(other)))
-                continue;
-            converter_.convert(pixels, pixels.bounds(), scale_, buffers_[other].pixels, stride_);
-            stale_.caughtUp(static_cast<int>(other));
+        if (!drawnHandedOut_ || pixels.pixels().data() != drawn_.pixels().data()) {
+            // A port with pixels of its own: shown now, after what the window's port drew.
+            if (!waiting_.empty())
+                send(drawn_, waiting_.take(1));
+            send(pixels, areas);
+            return;
         }
-        commit(b, bands_.of(areas, kDamageRows, kDamageGap));
-        flush();
+        if (waiting_.empty())
+            waitingSince_ = Clock::now();
+        waiting_.add(areas);
+        sendIfReady();
+    }
+
+    bool showWaiting() override {
+        if (waiting_.empty())
+            return false;
+        sendIfReady();
+        return !waiting_.empty();
     }
 
     // A compositor repaints each damaged box of a commit on its own, at a cost for each far
@@ -211,8 +244,44 @@ class WaylandSurface final : public NativeSurface {
     }
 
   private:
+    using Clock = std::chrono::steady_clock;
+
+    // A compositor that stops drawing the window (a window nobody can see) sends no frame
+    // callback; what waits goes after this long all the same.
+    static constexpr Clock::duration kLongestFrameWait = std::chrono::milliseconds(100);
+
+    void sendIfReady() {
+        readEvents();
+        if (frame_ != nullptr && Clock::now() - waitingSince_ < kLongestFrameWait)
+            return;
+        send(drawn_, waiting_.take(1));
+    }
+
+    // Shows `areas` of `pixels` in a buffer the compositor does not read, and commits it.
+    void send(const PixelBuffer& pixels, const std::vector<Box>& areas) {
+        Buffer& b = freeBuffer();
+        // What the buffer lacks and the areas mostly overlap: converted as one, in bands of
+        // the areas' rows, each pixel once.
+        for (const Box& area : bands_.of(stale_.bringUp(b.index, areas), kBufferRows, 1))
+            converter_.convert(pixels, area, scale_, b.pixels, stride_);
+        // The first present fills the other buffer too, as the window opens: filled in the
+        // first drag, it would make that drag's second step convert the whole window.
+        for (std::size_t other = 0; other < buffers_.size(); ++other) {
+            if (!stale_.lacksAll(static_cast<int>(other)))
+                continue;
+            converter_.convert(pixels, pixels.bounds(), scale_, buffers_[other].pixels, stride_);
+            stale_.caughtUp(static_cast<int>(other));
+        }
+        commit(b, bands_.of(areas, kDamageRows, kDamageGap));
+        flush();
+    }
+
     void commit(Buffer& b, const std::vector<Box>& areas) {
         wl_surface_attach(surface_, b.buffer, 0, 0);
+        if (frame_ == nullptr) {
+            frame_ = wl_surface_frame(surface_);
+            wl_callback_add_listener(frame_, &frameListener, &frame_);
+        }
         forEachDeviceArea(
             areas, scale_, Box::fromSize(deviceWidth_, deviceHeight_), [&](const Box& d) {
                 wl_surface_damage_buffer(surface_, d.left, d.top, d.width(), d.height());
@@ -233,6 +302,24 @@ class WaylandSurface final : public NativeSurface {
         return buffers_[static_cast<std::size_t>(i)];
     }
 
+    // Reads what the compositor has sent without waiting for more, and handles the host's
+    // part of it (releases, frame callbacks); SDL handles the rest when it next looks.
+    void readEvents() {
+        while (wl_display_prepare_read_queue(display_, queue_.get()) != 0) {
+            if (wl_display_dispatch_queue_pending(display_, queue_.get()) < 0)
+                lost();
+        }
+        pollfd socket{wl_display_get_fd(display_), POLLIN, 0};
+        if (poll(&socket, 1, 0) > 0) {
+            if (wl_display_read_events(display_) < 0)
+                lost();
+        } else {
+            wl_display_cancel_read(display_);
+        }
+        if (wl_display_dispatch_queue_pending(display_, queue_.get()) < 0)
+            lost();
+    }
+
     void flush() {
         if (wl_display_flush(display_) < 0 && errno != EAGAIN)
             lost();
@@ -249,6 +336,8 @@ class WaylandSurface final : public NativeSurface {
     PixelConverter converter_;
     StaleAreas stale_;
     Bands bands_;
+    WaitingAreas waiting_;  // what the port drew since the last frame was sent
+    Clock::time_point waitingSince_;
     OwnQueue queue_;  // destroyed after the objects made from it
     Globals globals_;
     int deviceWidth_ = 0, deviceHeight_ = 0, stride_ = 0;
@@ -260,6 +349,9 @@ class WaylandSurface final : public NativeSurface {
     wl_buffer* background_ = nullptr;
     wl_surface* surface_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
+    wl_callback* frame_ = nullptr;  // the frame callback of the last commit, until done
+    PixelBuffer drawn_;             // the port's pixels, once it draws here
+    bool drawnHandedOut_ = false;
 };
 
 }  // namespace
