@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ChangedArea.h"
+#include "support/ColumnRuns.h"
 #include "support/Printers.h"
 #include "support/Regions.h"
 
@@ -121,22 +122,8 @@ TEST(ChangedArea, BandsJoinTheColumnsTheirRunsCover) {
                         band[static_cast<std::size_t>(x)] ||
                         covered[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             }
-            int x = 0;
-            while (x < w) {
-                if (!band[static_cast<std::size_t>(x)]) {
-                    ++x;
-                    continue;
-                }
-                const int left = x;
-                int right = x;
-                for (; x < w; ++x) {
-                    if (band[static_cast<std::size_t>(x)])
-                        right = x + 1;
-                    else if (x >= right + shape.gap - 1)
-                        break;
-                }
+            for (const auto& [left, right] : support::joinedRuns(band, shape.gap))
                 expected.push_back(Box::ltrb(left, top, right, bottom));
-            }
         }
         if (shape.band > 1) {
             ASSERT_EQ(changed.take(Region(Box::fromSize(w, h)), shape), expected)

@@ -11,6 +11,7 @@
 #include "host/shared/Bands.h"
 #include "host/shared/StaleAreas.h"
 #include "host/shared/WaitingAreas.h"
+#include "support/ColumnRuns.h"
 
 namespace {
 
@@ -141,21 +142,8 @@ std::vector<Box> bandsByColumns(const std::vector<Box>& boxes, int rows, int gap
                     covered[static_cast<std::size_t>(x)] = true;
             }
         }
-        for (int x = 0; x < kW;) {
-            if (!covered[static_cast<std::size_t>(x)]) {
-                ++x;
-                continue;
-            }
-            const int left = x;
-            int right = x;
-            for (; x < kW; ++x) {
-                if (covered[static_cast<std::size_t>(x)])
-                    right = x + 1;
-                else if (x >= right + gap - 1)
-                    break;
-            }
+        for (const auto& [left, right] : support::joinedRuns(covered, gap))
             expected.push_back(Box::ltrb(left, top, right, bottom));
-        }
     }
     return expected;
 }
