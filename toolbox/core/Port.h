@@ -1,6 +1,6 @@
 // A drawing surface: its own pixels, local coordinates, pen, visible region, and the screen its
 // flushes go to. Local (0, 0) is the buffer's top-left pixel. The pixels lie in the screen's
-// memory where the screen offers it (Screen::drawingMemory), and a flush then copies nothing.
+// memory where the screen offers it (Screen::drawingMemory), and a flush then only names areas.
 //
 // Exclusive-or drawing is held back (see XorLayer) and settled whenever the pixels are needed:
 // when they are read, flushed, or drawn on in another way. What reaches the screen is exactly

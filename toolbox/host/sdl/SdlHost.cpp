@@ -454,10 +454,11 @@ bool SdlHost::showWaiting() {
     return waiting;
 }
 
-void SdlHost::drain() {
+bool SdlHost::drain() {
     SDL_PumpEvents();
-    showWaiting();
+    const bool waiting = showWaiting();
     takeQueued();
+    return waiting;
 }
 
 bool SdlHost::askPointer() {
@@ -476,11 +477,11 @@ bool SdlHost::askPointer() {
 }
 
 void SdlHost::pollButton() {
-    drain();
+    const bool frameWaiting = drain();
     inputChanged_ = askPointer() || inputChanged_;
     if (!inputChanged_) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, showWaiting() ? kFrameWaitMs : kIdleWaitMs) != 0) {
+        if (SDL_WaitEventTimeout(&event, frameWaiting ? kFrameWaitMs : kIdleWaitMs) != 0) {
             take(event);
             takeQueued();
         }

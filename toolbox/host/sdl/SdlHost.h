@@ -95,8 +95,9 @@ class SdlHost : public Host {
     SdlHost(std::unique_ptr<WindowSystem> system, const FaultHandlers& faults);
     Result<void> start();
 
-    // Takes in every event SDL has, after asking the window system for new ones.
-    void drain();
+    // Takes in every event SDL has, after asking the window system for new ones, and has the
+    // windows show what waits for their window system; returns whether any still waits.
+    bool drain();
     // Has each window show what waits for its window system; returns whether any still waits.
     bool showWaiting();
     // Takes in the events SDL already holds, without asking the window system.

@@ -179,9 +179,8 @@ class WaylandSurface final : public NativeSurface {
     // The port draws in memory of the window's own, which it sends from when the compositor
     // is ready for a frame: the presents before then only say what changed.
     Pixel* drawingMemory(int width, int height) override {
-        if (drawnHandedOut_ || width != width_ || height != height_)
+        if (drawn_.width() > 0 || width != width_ || height != height_)
             return nullptr;
-        drawnHandedOut_ = true;
         drawn_ = PixelBuffer(width, height);
         return drawn_.row(0);
     }
@@ -196,7 +195,7 @@ class WaylandSurface final : public NativeSurface {
     void present(const PixelBuffer& pixels, const std::vector<Box>& areas) override {
         if (areas.empty())
             return;
-        if (!drawnHandedOut_ || pixels.pixels().data() != drawn_.pixels().data()) {
+        if (pixels.pixels().data() != drawn_.pixels().data()) {
             // A port with pixels of its own: shown now, after what the window's port drew.
             if (!waiting_.empty())
                 send(drawn_, waiting_.take(1));
@@ -251,7 +250,8 @@ class WaylandSurface final : public NativeSurface {
     static constexpr Clock::duration kLongestFrameWait = std::chrono::milliseconds(100);
 
     void sendIfReady() {
-        readEvents();
+        if (frame_ != nullptr)
+            readEvents();  // which may bring the frame callback
         if (frame_ != nullptr && Clock::now() - waitingSince_ < kLongestFrameWait)
             return;
         send(drawn_, waiting_.take(1));
@@ -350,8 +350,7 @@ class WaylandSurface final : public NativeSurface {
     wl_surface* surface_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
     wl_callback* frame_ = nullptr;  // the frame callback of the last commit, until done
-    PixelBuffer drawn_;             // the port's pixels, once it draws here
-    bool drawnHandedOut_ = false;
+    PixelBuffer drawn_;             // the port's pixels once it draws here, else empty
 };
 
 }  // namespace
